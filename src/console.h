@@ -1,0 +1,20 @@
+#pragma once
+
+// The console the dialogue talks through: its two standard streams and its two direct
+// operations on the screen and the keyboard.
+
+#include "console/input_stream.h"
+#include "console/output_stream.h"
+
+// Standard input, tied to `cout`, which is flushed before each read that goes ahead.
+extern console::input_stream cin;
+// Standard output, flushed after every insertion when it is a terminal, and at normal exit.
+extern console::output_stream cout;
+
+// Blanks the screen in the colours in force and puts the cursor in its top-left corner. It acts
+// on the terminal itself and never writes to a redirected standard output.
+void clrscr();
+
+// Waits for one key and gives its code, 0 to 255, showing nothing and needing no Enter; Ctrl+C
+// is a key like any other (3). Reads past `cin` and its buffer.
+int getch();

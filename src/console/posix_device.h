@@ -1,0 +1,51 @@
+#pragma once
+
+// The POSIX device under the console: descriptors, the terminal's settings and the signals that
+// must not leave those settings changed.
+
+#include <poll.h>
+
+#include <span>
+#include <string_view>
+
+#include "console/input_stream.h"
+#include "console/output_stream.h"
+
+namespace console::posix {
+
+// Reads a descriptor as it comes: a line at a time from a terminal, a block from a pipe or file.
+class DescriptorReader final : public Reader {
+ public:
+  explicit constexpr DescriptorReader(int fd) : fd_(fd) {}
+  std::size_t read(std::span<char> into) override;
+
+ private:
+  int fd_;
+};
+
+class DescriptorWriter final : public Writer {
+ public:
+  explicit constexpr DescriptorWriter(int fd) : fd_(fd) {}
+  bool write(std::string_view bytes) override;
+
+ private:
+  int fd_;
+};
+
+// At program start: when standard input is a terminal, switches its suspend key off, so that
+// Ctrl+Z reaches the input as the byte that ends it.
+void start_line_input();
+
+// Puts the terminal back as the program found it; nothing happens when it is unchanged.
+void restore_terminal();
+
+// Waits until `fd` is ready for `events`, for at most `timeout_ms` (-1: no limit); false when the
+// time ran out. While the terminal is changed, this is the only place where SIGHUP, SIGINT,
+// SIGQUIT and SIGTERM get through: one that does restores the terminal and ends the program by
+// that same signal.
+bool wait_ready(int fd, short events, int timeout_ms);
+
+// Whether signals are held back outside wait_ready, so that I/O must wait there first.
+bool signals_held();
+
+}  // namespace console::posix
