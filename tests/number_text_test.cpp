@@ -1,0 +1,141 @@
+#include "console/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace {
+
+std::string text_of(float value) {
+  char room[console::kNumberTextSize];
+  return std::string(console::float_text(value, room));
+}
+
+float from_bits(std::uint32_t bits) {
+  return std::bit_cast<float>(bits);
+}
+
+struct FloatCase {
+  float value;
+  const char* text;
+};
+
+TEST(FloatText, WritesSixDecimalsWithTrailingZerosDropped) {
+  const FloatCase cases[] = {
+      {13.0f / 3.0f, "4.333333"},  // 4.33333349...: six decimals, not six significant digits
+      {14.0f / 3.0f, "4.666667"},
+      {13.0f / 7.0f, "1.857143"},
+      {4.5f, "4.5"},
+      {4.0f, "4"},  // no decimal left, no "." either
+      {0.5f, "0.5"},
+      {0.05f, "0.05"},  // 0.0500000007...
+      {1.0f / 3.0f, "0.333333"},
+      {99.5f, "99.5"},
+      {32767.0f, "32767"},
+      {32767.001953125f, "32767.001953"},
+      {0.0001234f, "0.000123"},  // 0.000123399993...
+      {0.1f, "0.1"},             // 0.100000001...: the digits beyond the sixth go
+      {0.9999999f, "1"},         // rounding carries into the integer part
+      {9999999.0f, "9999999"},
+      {0.0000005f, "5e-07"},  // scientific: below 0.0001
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_of(c.value), c.text) << c.text;
+}
+
+TEST(FloatText, ChoosesScientificBelowTenToTheMinusFourBeforeRounding) {
+  const FloatCase cases[] = {
+      {9.999e-05f, "9.999e-05"},  // 9.99900003...e-05
+      {1.0e-4f, "1e-04"},         // 9.99999974...e-05, nearest to 0.0001 but below it
+      {1.0f / 32767.0f, "3.051851e-05"},
+      {1.0e-5f, "1e-05"},  // 9.99999975e-06: rounding carries d to 10, e grows
+      {1.5e-38f, "1.5e-38"},
+      {from_bits(1), "1.401298e-45"},  // the smallest subnormal: the exponent still has 2 digits
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_of(c.value), c.text) << c.text;
+}
+
+// The boundary the notation turns on, checked against the exact decimal expansion that the C
+// library prints for the two floats around 0.0001.
+TEST(FloatText, NotationBoundaryIsExactlyOneTenThousandth) {
+  const float below = 1.0e-4f;
+  const float above = std::nextafter(below, 1.0f);
+  char exact[128];
+  std::snprintf(exact, sizeof exact, "%.60f", static_cast<double>(below));
+  EXPECT_LT(std::strcmp(exact, "0.000100"), 0) << exact;
+  std::snprintf(exact, sizeof exact, "%.60f", static_cast<double>(above));
+  EXPECT_GT(std::strcmp(exact, "0.000100"), 0) << exact;
+
+  EXPECT_EQ(text_of(below), "1e-04");
+  EXPECT_EQ(text_of(above), "0.0001");
+}
+
+TEST(FloatText, SignsZerosAndValuesThatAreNotNumbers) {
+  const FloatCase cases[] = {
+      {0.0f, "0"},
+      {-0.0f, "0"},  // 0 divided by a negative count
+      {-0.5f, "-0.5"},
+      {-13.0f / 3.0f, "-4.333333"},
+      {-1.0e-4f, "-1e-04"},
+      {std::numeric_limits<float>::quiet_NaN(), "nan"},
+      {-std::numeric_limits<float>::quiet_NaN(), "nan"},  // 0/0 on most machines has the sign set
+      {std::numeric_limits<float>::infinity(), "inf"},
+      {-std::numeric_limits<float>::infinity(), "-inf"},
+      {std::numeric_limits<float>::max(), "340282346638528859811704183484516925440"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_of(c.value), c.text) << c.text;
+}
+
+// An oracle of another make: the C library's %.6f and %.6e of the widened value, with the
+// trailing zeros dropped by hand. Exact ties (odd multiples of 1/128 at the sixth decimal) may be
+// rounded either way, so there both neighbours are accepted.
+std::string oracle(float value, const char* format) {
+  char text[128];
+  std::snprintf(text, sizeof text, format, static_cast<double>(value));
+  std::string s = text;
+  const auto e = s.find('e');
+  std::string mantissa = s.substr(0, e);
+  const std::string exponent = e == std::string::npos ? "" : s.substr(e);
+  while (mantissa.back() == '0') mantissa.pop_back();
+  if (mantissa.back() == '.') mantissa.pop_back();
+  return mantissa + exponent;
+}
+
+TEST(FloatText, AgreesWithTheCLibraryOverASpreadOfFloats) {
+  int checked = 0;
+  // Every 4099th float below ten million, positive and negative.
+  for (std::uint32_t bits = 1; bits < 0x4b189680u; bits += 4099) {
+    for (const std::uint32_t sign : {0u, 0x80000000u}) {
+      const float value = from_bits(bits | sign);
+      const float magnitude = std::fabs(value);
+      const char* format = magnitude < std::nextafter(1.0e-4f, 1.0f) ? "%.6e" : "%.6f";
+      const std::string got = text_of(value);
+      const std::string want = oracle(value, format);
+      if (got == want) {
+        ++checked;
+        continue;
+      }
+      // Only an exact tie may differ: the value times 10^6 is then an odd multiple of 1/2.
+      const double scaled = static_cast<double>(magnitude) * 1e6 * 2;
+      EXPECT_TRUE(format[3] == 'f' && scaled == std::floor(scaled) && std::fmod(scaled, 2.0) == 1.0)
+          << "bits " << std::hex << bits << ": got " << got << ", want " << want;
+    }
+  }
+  EXPECT_GT(checked, 500000);
+}
+
+TEST(Int16Text, WritesDecimalWithMinusOnly) {
+  const std::pair<std::int16_t, const char*> cases[] = {
+      {0, "0"}, {1, "1"}, {-1, "-1"}, {513, "513"}, {32767, "32767"}, {-32768, "-32768"}};
+  for (const auto& [value, text] : cases) {
+    char room[console::kNumberTextSize];
+    EXPECT_EQ(console::int16_text(value, room), text);
+  }
+}
+
+}  // namespace
