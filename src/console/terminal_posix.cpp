@@ -44,10 +44,9 @@ constexpr int kTrapped[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 constexpr int kKeyRestMs = 100;
 
 struct Changed {
-  bool now = false;         // the terminal differs from `original`, and signals are trapped
-  termios original{};       // the settings found at the start
-  sigset_t mask_before{};   // the signal mask before trapping
-  sigset_t mask_waiting{};  // the same with the trapped signals let through, used inside ppoll
+  bool now = false;        // the terminal differs from `original`, and signals are trapped
+  termios original{};      // the settings found at the start
+  sigset_t mask_before{};  // the signal mask found, which is the mask inside ppoll too
   struct sigaction action_before[std::size(kTrapped)]{};
 };
 
@@ -64,9 +63,7 @@ void trap_signals() {
   sigemptyset(&trapped);
   for (const int s : kTrapped) sigaddset(&trapped, s);
   sigprocmask(SIG_BLOCK, &trapped, &changed.mask_before);
-  changed.mask_waiting = changed.mask_before;
   for (std::size_t i = 0; i < std::size(kTrapped); ++i) {
-    sigdelset(&changed.mask_waiting, kTrapped[i]);
     sigaction(kTrapped[i], nullptr, &changed.action_before[i]);
     if (changed.action_before[i].sa_handler == SIG_IGN) continue;  // ignored it was, and stays
     struct sigaction trap {};
@@ -188,7 +185,7 @@ bool wait_ready(int fd, short events, int timeout_ms) {
     int ready;
     if (changed.now) {
       const timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1'000'000L};
-      ready = ppoll(&wanted, 1, timeout_ms < 0 ? nullptr : &limit, &changed.mask_waiting);
+      ready = ppoll(&wanted, 1, timeout_ms < 0 ? nullptr : &limit, &changed.mask_before);
     } else {
       ready = poll(&wanted, 1, timeout_ms);
     }
