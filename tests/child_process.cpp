@@ -1,0 +1,403 @@
+#include "child_process.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <ostream>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Deadline {
+ public:
+  Deadline() { restart(); }
+  void restart() { end_ = Clock::now() + kHangTimeout; }
+  bool passed() const { return Clock::now() >= end_; }
+  int remaining_ms() const {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end_ - Clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+  }
+
+ private:
+  Clock::time_point end_;
+};
+
+[[noreturn]] void fail(const char* what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+int checked(int result, const char* what) {
+  if (result < 0) fail(what);
+  return result;
+}
+
+void close_fd(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+void set_non_blocking(int fd) {
+  checked(fcntl(fd, F_SETFL, checked(fcntl(fd, F_GETFL), "F_GETFL") | O_NONBLOCK), "F_SETFL");
+}
+
+// Waits for one of `events` on `fd`, at most `timeout_ms`; false when the time ran out.
+bool wait_fd(int fd, short events, int timeout_ms) {
+  pollfd wanted{fd, events, 0};
+  for (;;) {
+    const int ready = poll(&wanted, 1, timeout_ms);
+    if (ready >= 0) return ready > 0;
+    if (errno != EINTR) fail("poll");
+  }
+}
+
+// Appends what `fd` (non-blocking) has now to `into`; false at its end.
+bool read_available(int fd, std::string& into) {
+  std::array<char, 65536> chunk;
+  for (;;) {
+    const ssize_t got = read(fd, chunk.data(), chunk.size());
+    if (got > 0) {
+      into.append(chunk.data(), static_cast<std::size_t>(got));
+      continue;
+    }
+    if (got == 0) return false;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
+    if (errno == EIO) return false;  // a pseudo-terminal master whose slave has gone
+    if (errno != EINTR) fail("read");
+  }
+}
+
+void pause_briefly() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// In the child, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void exec_program(const std::array<int, 3>& sources, int terminal) {
+  setsid();
+  if (terminal >= 0 && ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(126);
+  // The program starts as from a shell: default signal actions, nothing blocked, no core files.
+  for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+  // Out of the way of 0, 1 and 2 first, so that no source is overwritten before it is moved.
+  std::array<int, 3> moved{-1, -1, -1};
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (sources[i] >= 0) moved[i] = fcntl(sources[i], F_DUPFD_CLOEXEC, 10);
+  }
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    const int fd = static_cast<int>(i);
+    if (moved[i] >= 0) {
+      if (dup2(moved[i], fd) != fd) _exit(126);
+    } else {
+      close(fd);
+    }
+  }
+  execl(SREDNIA_BINARY, "srednia", static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+}  // namespace
+
+Ending exited(int status) {
+  return {Ending::Kind::kExited, status};
+}
+
+Ending killed_by(int signal_number) {
+  return {Ending::Kind::kSignaled, signal_number};
+}
+
+void PrintTo(const Ending& ending, std::ostream* out) {
+  switch (ending.kind) {
+    case Ending::Kind::kExited:
+      *out << "exited with status " << ending.value;
+      break;
+    case Ending::Kind::kSignaled:
+      *out << "killed by signal " << ending.value << " (" << strsignal(ending.value) << ")";
+      break;
+    case Ending::Kind::kHung:
+      *out << "still running at the deadline (hung), killed";
+      break;
+  }
+}
+
+// --- Terminal ---
+
+Terminal::Terminal() {
+  master_ = checked(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC), "posix_openpt");
+  set_non_blocking(master_);
+  checked(grantpt(master_), "grantpt");
+  checked(unlockpt(master_), "unlockpt");
+  std::array<char, 128> name{};
+  if (ptsname_r(master_, name.data(), name.size()) != 0) fail("ptsname_r");
+  slave_ = checked(open(name.data(), O_RDWR | O_NOCTTY | O_CLOEXEC), "open pty slave");
+}
+
+Terminal::~Terminal() {
+  close_fd(slave_);
+  close_fd(master_);
+}
+
+termios Terminal::settings() const {
+  termios now{};
+  checked(tcgetattr(slave_, &now), "tcgetattr");
+  return now;
+}
+
+void Terminal::type(std::string_view keys) {
+  const Deadline deadline;
+  while (!keys.empty()) {
+    const ssize_t put = ::write(master_, keys.data(), keys.size());
+    if (put > 0) {
+      keys.remove_prefix(static_cast<std::size_t>(put));
+    } else if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!wait_fd(master_, POLLOUT, deadline.remaining_ms())) fail("typing: terminal full");
+    } else if (put < 0 && errno != EINTR) {
+      fail("write to pty master");
+    }
+  }
+}
+
+bool Terminal::wait_for(std::string_view text) {
+  const Deadline deadline;
+  for (;;) {
+    const std::size_t at = screen_.find(text, matched_);
+    if (at != std::string::npos) {
+      matched_ = at + text.size();
+      return true;
+    }
+    if (deadline.passed()) return false;
+    if (wait_fd(master_, POLLIN, deadline.remaining_ms())) drain();
+  }
+}
+
+bool Terminal::wait_settings(const std::function<bool(const termios&)>& wanted) {
+  const Deadline deadline;
+  while (!wanted(settings())) {
+    if (deadline.passed()) return false;
+    drain();
+    pause_briefly();
+  }
+  return true;
+}
+
+void Terminal::drain() {
+  read_available(master_, screen_);
+}
+
+std::string Terminal::queued_input() {
+  termios raw = settings();
+  raw.c_lflag &= ~tcflag_t{ICANON | ECHO};  // a line not yet ended becomes readable too
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  checked(tcsetattr(slave_, TCSANOW, &raw), "tcsetattr");
+  std::string queued;
+  std::array<char, 256> chunk;
+  for (;;) {
+    const ssize_t got = read(slave_, chunk.data(), chunk.size());
+    if (got > 0) {
+      queued.append(chunk.data(), static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      return queued;
+    }
+  }
+}
+
+// --- Child ---
+
+Child::Child(Input input, Output output) {
+  start(input, output, nullptr);
+}
+
+Child::Child(Terminal& terminal, Output output) {
+  start(Input::kPipe, output, &terminal);
+}
+
+Child::~Child() {
+  if (pid_ > 0 && !reaped_) {
+    kill(pid_, SIGKILL);
+    reap(0);
+  }
+  close_fd(input_);
+  close_fd(output_fd_);
+}
+
+void Child::start(Input input, Output output, Terminal* terminal) {
+  ::signal(SIGPIPE, SIG_IGN);  // a program that stopped reading must not kill the test
+  terminal_ = terminal;
+  std::array<int, 3> sources{-1, -1, STDERR_FILENO};
+  std::array<int, 2> in_pipe{-1, -1};
+  std::array<int, 2> out_pipe{-1, -1};
+  int file_in = -1;
+  int file_out = -1;
+
+  if (terminal != nullptr) {
+    sources[0] = sources[2] = terminal->slave();
+  } else if (input == Input::kPipe) {
+    checked(pipe2(in_pipe.data(), O_CLOEXEC), "pipe2");
+    sources[0] = in_pipe[0];
+  } else if (input == Input::kNull) {
+    sources[0] = file_in = checked(open("/dev/null", O_RDONLY | O_CLOEXEC), "open /dev/null");
+  }
+
+  switch (output) {
+    case Output::kPipe:
+    case Output::kReaderGone:
+      checked(pipe2(out_pipe.data(), O_CLOEXEC), "pipe2");
+      sources[1] = out_pipe[1];
+      if (output == Output::kReaderGone) close_fd(out_pipe[0]);
+      break;
+    case Output::kFull:
+      sources[1] = file_out = checked(open("/dev/full", O_WRONLY | O_CLOEXEC), "open /dev/full");
+      break;
+    case Output::kClosed:
+      break;
+    case Output::kTerminal:
+      if (terminal == nullptr) throw std::logic_error("terminal output without a terminal");
+      sources[1] = terminal->slave();
+      break;
+  }
+
+  pid_ = fork();
+  if (pid_ < 0) fail("fork");
+  if (pid_ == 0) exec_program(sources, terminal != nullptr ? terminal->slave() : -1);
+
+  close_fd(file_in);
+  close_fd(file_out);
+  close_fd(in_pipe[0]);
+  close_fd(out_pipe[1]);
+  input_ = in_pipe[1];
+  output_fd_ = out_pipe[0];
+  if (input_ >= 0) set_non_blocking(input_);
+  if (output_fd_ >= 0) set_non_blocking(output_fd_);
+}
+
+bool Child::write(std::string_view bytes) {
+  bool given = false;
+  return feed([&]() {
+           const std::string_view chunk = given ? std::string_view{} : bytes;
+           given = true;
+           return chunk;
+         }) == bytes.size();
+}
+
+std::size_t Child::feed(const std::function<std::string_view()>& next) {
+  if (input_ < 0) throw std::logic_error("the program has no input pipe");
+  std::size_t taken = 0;
+  std::string_view pending = next();
+  Deadline deadline;  // a hang is a wait with no progress on either side
+  while (!pending.empty()) {
+    const ssize_t put = ::write(input_, pending.data(), pending.size());
+    if (put > 0) {
+      taken += static_cast<std::size_t>(put);
+      pending.remove_prefix(static_cast<std::size_t>(put));
+      if (pending.empty()) pending = next();
+      deadline.restart();
+      continue;
+    }
+    if (put < 0 && errno == EPIPE) break;  // the program has stopped reading
+    if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) fail("write");
+    if (deadline.passed()) {
+      throw std::runtime_error("the program stopped taking its input (hung?)");
+    }
+    std::array<pollfd, 2> wanted{{{input_, POLLOUT, 0}, {output_fd_, POLLIN, 0}}};
+    const int ready = poll(wanted.data(), output_fd_ >= 0 ? 2 : 1, deadline.remaining_ms());
+    if (ready < 0 && errno != EINTR) fail("poll");
+    if (output_fd_ >= 0 && wanted[1].revents != 0) {
+      const std::size_t before = output_.size();
+      if (!read_available(output_fd_, output_)) close_fd(output_fd_);
+      if (output_.size() != before) deadline.restart();
+    }
+  }
+  return taken;
+}
+
+void Child::close_input() {
+  close_fd(input_);
+}
+
+std::size_t Child::unread_input() const {
+  int queued = 0;
+  checked(ioctl(input_, FIONREAD, &queued), "FIONREAD");
+  return static_cast<std::size_t>(queued);
+}
+
+bool Child::wait_input_taken() {
+  const Deadline deadline;
+  while (unread_input() != 0) {
+    if (deadline.passed()) return false;
+    pause_briefly();
+  }
+  return true;
+}
+
+bool Child::read_output() {
+  if (output_fd_ >= 0 && !read_available(output_fd_, output_)) close_fd(output_fd_);
+  return output_fd_ >= 0;
+}
+
+bool Child::wait_output(std::string_view text) {
+  const Deadline deadline;
+  for (;;) {
+    if (output_.find(text) != std::string::npos) return true;
+    if (output_fd_ < 0 || deadline.passed()) return false;
+    if (wait_fd(output_fd_, POLLIN, deadline.remaining_ms())) read_output();
+  }
+}
+
+void Child::send(int signal_number) {
+  checked(kill(pid_, signal_number), "kill");
+}
+
+bool Child::reap(int options) {
+  for (;;) {
+    const pid_t got = wait4(pid_, &status_, options, &usage_);
+    if (got == pid_) return reaped_ = true;
+    if (got == 0) return false;
+    if (errno != EINTR) fail("wait4");
+  }
+}
+
+Ending Child::finish() {
+  const Deadline deadline;
+  while (output_fd_ >= 0 && !deadline.passed()) {
+    if (terminal_ != nullptr) terminal_->drain();
+    if (wait_fd(output_fd_, POLLIN, std::min(deadline.remaining_ms(), 10))) read_output();
+  }
+  while (!reaped_ && !reap(WNOHANG) && !deadline.passed()) {
+    if (terminal_ != nullptr) terminal_->drain();
+    pause_briefly();
+  }
+  if (!reaped_) {
+    kill(pid_, SIGKILL);
+    reap(0);
+    return {Ending::Kind::kHung, 0};
+  }
+  if (terminal_ != nullptr) terminal_->drain();
+  if (WIFEXITED(status_)) return exited(WEXITSTATUS(status_));
+  if (WIFSIGNALED(status_)) return killed_by(WTERMSIG(status_));
+  return {Ending::Kind::kHung, status_};
+}
+
+Ending Child::run(std::string_view input) {
+  if (!input.empty()) write(input);
+  close_input();
+  return finish();
+}
+
+}  // namespace e2e

@@ -1,0 +1,137 @@
+#pragma once
+
+// Runs the built program as a child process, through pipes or in a pseudo-terminal, and watches
+// what it writes and how it ends. Every wait has a deadline: a program that hangs fails the test
+// that waits on it and is killed, it never blocks the suite.
+
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace e2e {
+
+// How long one wait may take before the program is taken to hang.
+inline constexpr std::chrono::milliseconds kHangTimeout{10'000};
+
+// How a child process ended.
+struct Ending {
+  enum class Kind { kExited, kSignaled, kHung };
+  Kind kind = Kind::kHung;
+  int value = 0;  // the exit status, or the signal that ended it
+  friend bool operator==(const Ending&, const Ending&) = default;
+};
+Ending exited(int status);
+Ending killed_by(int signal_number);
+void PrintTo(const Ending& ending, std::ostream* out);
+
+// Where a piped child's standard input comes from.
+enum class Input {
+  kPipe,    // a pipe the test writes into
+  kNull,    // /dev/null
+  kClosed,  // descriptor 0 closed
+};
+
+// Where the child's standard output goes.
+enum class Output {
+  kPipe,        // a pipe the test reads
+  kFull,        // /dev/full, where every write fails
+  kClosed,      // descriptor 1 closed
+  kReaderGone,  // a pipe whose read end is closed before the program starts
+  kTerminal,    // the pseudo-terminal (terminal runs only)
+};
+
+// A pseudo-terminal pair. The test holds the master, as a terminal emulator would, and keeps a
+// descriptor of the slave for looking at its settings and its input queue.
+class Terminal {
+ public:
+  Terminal();
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  int slave() const { return slave_; }
+  termios settings() const;
+
+  // Sends bytes as typed keys, in one write.
+  void type(std::string_view keys);
+  // Reads what the terminal shows until `text` appears after the end of the previous match.
+  bool wait_for(std::string_view text);
+  // Polls the slave's settings until `wanted` holds for them.
+  bool wait_settings(const std::function<bool(const termios&)>& wanted);
+  // Reads whatever the master has now, without waiting.
+  void drain();
+  // Everything the terminal has shown so far.
+  const std::string& screen() const { return screen_; }
+  // Takes every byte still queued as input on the slave, complete line or not. For after a run:
+  // it changes the slave's settings.
+  std::string queued_input();
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string screen_;
+  std::size_t matched_ = 0;
+};
+
+// The program running as a child. It always has a session of its own, so the only terminal it
+// can reach is the one given to it.
+class Child {
+ public:
+  // Through pipes or files only: no controlling terminal.
+  Child(Input input, Output output);
+  // In `terminal`, its controlling terminal, on descriptors 0 and 2, and on 1 unless `output`
+  // says otherwise.
+  explicit Child(Terminal& terminal, Output output = Output::kTerminal);
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t pid() const { return pid_; }
+
+  // Writes to the input pipe; false when the program stopped reading before it took it all.
+  bool write(std::string_view bytes);
+  // Writes every chunk from `next` (empty: no more) while collecting the output, so that
+  // neither side can block the other. Returns how many bytes the program took.
+  std::size_t feed(const std::function<std::string_view()>& next);
+  void close_input();
+  // How many bytes written to the input pipe the program has not read (yet).
+  std::size_t unread_input() const;
+  // Waits until the program has read everything written to its input pipe.
+  bool wait_input_taken();
+
+  // Reads the output pipe until `text` appears in all that was read.
+  bool wait_output(std::string_view text);
+  const std::string& output() const { return output_; }
+
+  void send(int signal_number);
+  // Collects the output to its end and waits for the program to end; a program that outlives
+  // the deadline is killed and reported as hung. The input is left as it is.
+  Ending finish();
+  // Writes `input`, closes the input, and finishes.
+  Ending run(std::string_view input);
+  // The resources the program used, once it has ended.
+  const rusage& usage() const { return usage_; }
+
+ private:
+  void start(Input input, Output output, Terminal* terminal);
+  bool read_output();  // false at the end of the output
+  bool reap(int options);
+
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  int status_ = 0;
+  rusage usage_{};
+  int input_ = -1;
+  int output_fd_ = -1;
+  Terminal* terminal_ = nullptr;
+  std::string output_;
+};
+
+}  // namespace e2e

@@ -1,0 +1,244 @@
+// The built program with its standard streams redirected: pipes, files and closed descriptors.
+// It runs in a session of its own, without a terminal, as in a script or a CI job.
+
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "child_process.h"
+
+namespace e2e {
+namespace {
+
+// Names each case of a table after its `name`.
+struct ByName {
+  template <class Case>
+  std::string operator()(const testing::TestParamInfo<Case>& case_info) const {
+    return case_info.param.name;
+  }
+};
+
+constexpr std::string_view kHeader =
+    "Vasha perv programma\nvisiliaet srednuu ocenku\nVvedite kolichestvo examenov:";
+
+// All the program writes to a redirected output: the title, the prompts for `prompts` grades,
+// and the mean. Nothing else, no screen clearing.
+std::string dialogue(int prompts, std::string_view mean) {
+  std::string text{kHeader};
+  for (int i = 1; i <= prompts; ++i) text += "Ocenka examena" + std::to_string(i) + ":";
+  return text + "Vasha srednia ocenka:" + std::string{mean};
+}
+
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string text;
+  text.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// One whole run: all of `input` written at once, then the end of input.
+struct Run {
+  const char* name;
+  std::string input;
+  int prompts;  // grade prompts expected
+  const char* mean;
+};
+
+void PrintTo(const Run& run, std::ostream* out) {
+  *out << run.name;
+}
+
+void expect_whole_run(const Run& run) {
+  Child child(Input::kPipe, Output::kPipe);
+  EXPECT_EQ(child.run(run.input), exited(0));
+  EXPECT_EQ(child.output(), dialogue(run.prompts, run.mean));
+  EXPECT_EQ(child.output().find('\x1b'), std::string::npos) << "a screen clear reached the pipe";
+}
+
+class MeanTest : public testing::TestWithParam<Run> {};
+class NumberSyntaxTest : public testing::TestWithParam<Run> {};
+class FailedReadTest : public testing::TestWithParam<Run> {};
+
+TEST_P(MeanTest, WritesExactlyTheDialogue) {
+  expect_whole_run(GetParam());
+}
+TEST_P(NumberSyntaxTest, WritesExactlyTheDialogue) {
+  expect_whole_run(GetParam());
+}
+TEST_P(FailedReadTest, WritesExactlyTheDialogue) {
+  expect_whole_run(GetParam());
+}
+
+// How the mean is written: six decimals, rounded, trailing zeros dropped, and scientific
+// notation for the smallest means. The sum and the mean are single precision floats.
+INSTANTIATE_TEST_SUITE_P(
+    pipe, MeanTest,
+    testing::Values(Run{"OneAnswerPerLine", "3\n5\n4\n4\n", 3, "4.333333"},
+                    Run{"AllOnOneLine", "3 5 4 4", 3, "4.333333"},
+                    Run{"Half", "2\n4\n5\n", 2, "4.5"}, Run{"Whole", "2 4 4", 2, "4"},
+                    Run{"BelowOne", "3 1 0 0", 3, "0.333333"},
+                    Run{"RoundedUp", "7 1 2 2 2 2 2 2", 7, "1.857143"},
+                    Run{"NegativeGrades", "2 -4 -5", 2, "-4.5"},
+                    Run{"SinglePrecisionSum", "513" + repeated(" 32767", 513), 513, "32767.001953"},
+                    Run{"Scientific", "32767 1" + repeated(" 0", 32766), 32767, "3.051851e-05"},
+                    Run{"NoExamsIsNan", "0", 0, "nan"},
+                    Run{"NegativeCountAsksNothing", "-3", 0, "0"},
+                    Run{"MostNegativeCount", "-32768", 0, "0"}),
+    ByName{});
+
+// How an integer is read: blanks, signs, octal and hexadecimal, 16-bit wrapping, carriage
+// returns and the Ctrl+Z that ends the input.
+INSTANTIATE_TEST_SUITE_P(
+    pipe, NumberSyntaxTest,
+    testing::Values(Run{"BlanksTabsAndLineEnds", "\n\t 2\t\t4\n\n \n5", 2, "4.5"},
+                    Run{"Signs", "+3 +1 -1 +3", 3, "1"}, Run{"Octal", "2 010 017", 2, "11.5"},
+                    Run{"Hexadecimal", "2 0x0A -0XfF", 2, "-122.5"},
+                    Run{"OctalCount", "010 1 1 1 1 1 1 1 9", 8, "2"},
+                    Run{"EightIsNoOctalDigit", "2 08", 2, "4"},  // 0, then 8
+                    Run{"LoneZero", "2 0 9", 2, "4.5"},
+                    Run{"GradeWrapsTo16Bits", "1 40000", 1, "-25536"},
+                    Run{"GradeWrapsPastZero", "1 65539", 1, "3"},
+                    Run{"GradeWrapsPast32Bits", "1 4294967297", 1, "1"},
+                    Run{"CountWrapsTo16Bits", "65539 1 2 3", 3, "2"},
+                    Run{"CountWrapsNegative", "32768 1", 0, "0"},
+                    Run{"CarriageReturnInsideANumber", "2 1\r2 4", 2, "8"},
+                    Run{"CarriageReturnAfterASign", "1 -\r7", 1, "-7"},
+                    Run{"CrLfLineEnds", "3\r\n5\r\n4\r\n4\r\n", 3, "4.333333"},
+                    Run{"CtrlZEndsTheInput",
+                        "3\n5\n\x1a"
+                        "4\n4\n",
+                        3, "5"},
+                    Run{"CtrlZEndsANumber",
+                        "2 1\x1a"
+                        "2 4",
+                        2, "1"},
+                    Run{"CtrlZWithMuchMoreAfterIt", "3 5\x1a" + repeated("4 ", 100'000), 3, "5"}),
+    ByName{});
+
+// A read that fails keeps the variable as it was, and every read after it returns at once.
+INSTANTIATE_TEST_SUITE_P(pipe, FailedReadTest,
+                         testing::Values(Run{"LetterForAGrade", "3 5 x 4", 3, "5"},
+                                         Run{"LetterForTheLastGrade", "3 5 3 x", 3, "3.666667"},
+                                         Run{"LetterForTheCount", "x 1 2", 0, "nan"},
+                                         Run{"LetterAfterASign", "3 5 -x 4 4", 3, "5"},
+                                         Run{"LetterAfterHexPrefix", "3 5 0xg 4 4", 3, "5"},
+                                         Run{"BlankAfterHexPrefix", "3 5 0x 4 4", 3, "5"},
+                                         Run{"InputEndsEarly", "3\n5\n", 3, "5"},
+                                         Run{"InputEndsAfterASign", "2 5 -", 2, "5"},
+                                         Run{"InputEndsAfterAPlus", "2 5 +", 2, "5"},
+                                         Run{"InputEndsAfterHexPrefix", "2 5 0x", 2, "5"},
+                                         Run{"CountEndsAfterHexPrefix", "0x", 0, "nan"},
+                                         Run{"EmptyInput", "", 0, "nan"},
+                                         Run{"OnlyBlanks", "  \n\t\r\n", 0, "nan"}),
+                         ByName{});
+
+// Each prompt must be in the pipe before the program waits for its answer: the answers are
+// written only once their prompt has been read, so a prompt held back hangs the run.
+TEST(pipe, EachPromptArrivesBeforeItsAnswerIsWritten) {
+  Child child(Input::kPipe, Output::kPipe);
+  std::string shown{kHeader};
+  ASSERT_TRUE(child.wait_output(shown)) << child.output();
+  EXPECT_EQ(child.output(), shown);
+  const std::vector<std::string> answers{"3\n", "5\n", "4\n", "4\n"};
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    ASSERT_TRUE(child.write(answers[i]));
+    if (i + 1 == answers.size()) break;
+    shown += "Ocenka examena" + std::to_string(i + 1) + ":";
+    ASSERT_TRUE(child.wait_output(shown)) << child.output();
+    EXPECT_EQ(child.output(), shown);
+  }
+  // The last grade taken, the program waits for a key, read from the still open pipe.
+  ASSERT_TRUE(child.wait_input_taken());
+  ASSERT_TRUE(child.write("k"));
+  EXPECT_EQ(child.finish(), exited(0));
+  EXPECT_EQ(child.output(), dialogue(3, "4.333333"));
+}
+
+// The key is read from the descriptor, past what the line input has buffered: the "k" that
+// came with the answers is not the key; the "q" written after them is.
+TEST(pipe, KeyIsReadPastTheBufferedInput) {
+  Child child(Input::kPipe, Output::kPipe);
+  ASSERT_TRUE(child.write("1 5 k"));
+  ASSERT_TRUE(child.wait_input_taken());
+  ASSERT_TRUE(child.write("q")) << "the program ended before its key was written";
+  EXPECT_EQ(child.finish(), exited(0));
+  EXPECT_EQ(child.unread_input(), 0u) << "the key was left in the pipe";
+  EXPECT_EQ(child.output(), dialogue(1, "5"));
+}
+
+// Where the standard streams lead elsewhere. A lost output makes the exit status 1, and the
+// program still runs to its end (no death by SIGPIPE); a missing input is an ended one.
+struct Redirection {
+  const char* name;
+  Input input;
+  Output output;
+  Ending ending;
+  const char* output_text;  // what the output pipe gets, where there is one
+};
+
+void PrintTo(const Redirection& redirection, std::ostream* out) {
+  *out << redirection.name;
+}
+
+class RedirectionTest : public testing::TestWithParam<Redirection> {};
+
+TEST_P(RedirectionTest, EndsWithTheRightStatus) {
+  const Redirection& redirection = GetParam();
+  Child child(redirection.input, redirection.output);
+  const Ending ending = redirection.input == Input::kPipe ? child.run("3 5 4 4") : child.finish();
+  EXPECT_EQ(ending, redirection.ending);
+  if (redirection.output == Output::kPipe) {
+    EXPECT_EQ(child.output(), redirection.output_text);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    pipe, RedirectionTest,
+    testing::Values(
+        Redirection{"OutputToDevFull", Input::kPipe, Output::kFull, exited(1), ""},
+        Redirection{"OutputClosed", Input::kPipe, Output::kClosed, exited(1), ""},
+        Redirection{"OutputReaderGone", Input::kPipe, Output::kReaderGone, exited(1), ""},
+        Redirection{"InputClosed", Input::kClosed, Output::kPipe, exited(0),
+                    "Vasha perv programma\nvisiliaet srednuu ocenku\nVvedite kolichestvo "
+                    "examenov:Vasha srednia ocenka:nan"},
+        Redirection{"InputFromDevNull", Input::kNull, Output::kPipe, exited(0),
+                    "Vasha perv programma\nvisiliaet srednuu ocenku\nVvedite kolichestvo "
+                    "examenov:Vasha srednia ocenka:nan"}),
+    ByName{});
+
+// A 64 MiB line, generated as it is written and never ending in a line break, is read through in
+// a few MiB: 32 MiB of blanks before the grade, then a grade of 32 MiB of digits. The input is
+// made in small chunks because a child's peak size counts the memory its parent had when it
+// forked.
+TEST(pipe, LongLineIsReadInBoundedMemory) {
+  constexpr std::size_t kChunk = 64 * 1024;
+  constexpr std::size_t kChunksPerRun = (32u << 20) / kChunk;
+  const std::string blanks = repeated(" \t  ", kChunk / 4);
+  const std::string zeros(kChunk, '0');
+  // "1", blanks, "0" (octal follows), zeros, "5": one grade of 5 after a 64 MiB line.
+  std::vector<std::string_view> parts{"1"};
+  parts.insert(parts.end(), kChunksPerRun, blanks);
+  parts.push_back("0");
+  parts.insert(parts.end(), kChunksPerRun, zeros);
+  parts.push_back("5");
+  std::size_t total = 0;
+  for (const std::string_view part : parts) total += part.size();
+
+  Child child(Input::kPipe, Output::kPipe);
+  std::size_t next = 0;
+  const std::size_t taken =
+      child.feed([&]() { return next < parts.size() ? parts[next++] : std::string_view{}; });
+  EXPECT_EQ(taken, total) << "the program stopped reading its input";
+  child.close_input();
+  EXPECT_EQ(child.finish(), exited(0));
+  EXPECT_EQ(child.output(), dialogue(1, "5"));
+  EXPECT_LT(child.usage().ru_maxrss, 8 * 1024) << "peak resident size in KiB";
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,300 @@
+// The built program at a terminal: a pseudo-terminal whose slave is its controlling terminal and
+// its standard input, output and error. The test types only what a person could: each answer
+// once its prompt shows, the key once the program waits for one.
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "child_process.h"
+
+namespace e2e {
+namespace {
+
+// Names each case of a table after its `name`.
+struct ByName {
+  template <class Case>
+  std::string operator()(const testing::TestParamInfo<Case>& case_info) const {
+    return case_info.param.name;
+  }
+};
+
+constexpr std::string_view kClear = "\x1b[H\x1b[2J";
+constexpr std::string_view kCountPrompt = "Vvedite kolichestvo examenov:";
+constexpr std::string_view kResult = "Vasha srednia ocenka:";
+
+bool waits_for_key(const termios& t) {
+  return (t.c_lflag & (ECHO | ICANON)) == 0;
+}
+
+cc_t disabled_char(int fd) {
+  const long value = fpathconf(fd, _PC_VDISABLE);
+  return static_cast<cc_t>(value == -1 ? _POSIX_VDISABLE : value);
+}
+
+testing::AssertionResult same_settings(const termios& before, const termios& after) {
+  std::string differs;
+  if (before.c_iflag != after.c_iflag) differs += " c_iflag";
+  if (before.c_oflag != after.c_oflag) differs += " c_oflag";
+  if (before.c_cflag != after.c_cflag) differs += " c_cflag";
+  if (before.c_lflag != after.c_lflag) differs += " c_lflag";
+  for (std::size_t i = 0; i < NCCS; ++i) {
+    if (before.c_cc[i] != after.c_cc[i]) differs += " c_cc[" + std::to_string(i) + "]";
+  }
+  if (differs.empty()) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "the terminal settings differ in" << differs;
+}
+
+// One terminal for one run, and its settings from before the run. They are unlike the driver's
+// defaults (Ctrl+H erases), so that a program that puts back defaults instead of what it found
+// is caught.
+struct Session {
+  Session() {
+    termios mine = terminal.settings();
+    mine.c_cc[VERASE] = 8;
+    if (tcsetattr(terminal.slave(), TCSANOW, &mine) != 0) ADD_FAILURE() << "tcsetattr failed";
+    before = terminal.settings();
+  }
+
+  // Types each answer once its prompt shows: the count, then the grades.
+  void answer(const std::vector<std::string>& answers) {
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+      const std::string prompt =
+          i == 0 ? std::string{kCountPrompt} : "Ocenka examena" + std::to_string(i) + ":";
+      ASSERT_TRUE(terminal.wait_for(prompt)) << "no prompt " << prompt << " in:\n"
+                                             << terminal.screen();
+      terminal.type(answers[i]);
+    }
+  }
+
+  // Waits until the result shows and the program waits for a key.
+  void reach_key_wait(std::string_view mean) {
+    ASSERT_TRUE(terminal.wait_for(std::string{kResult} + std::string{mean})) << terminal.screen();
+    ASSERT_TRUE(terminal.wait_settings(waits_for_key)) << "no key wait";
+  }
+
+  void expect_as_found() { EXPECT_TRUE(same_settings(before, terminal.settings())); }
+
+  Terminal terminal;
+  termios before{};
+};
+
+TEST(terminal, ClearsTheScreenFirstAndShowsEachPromptBeforeWaiting) {
+  Session session;
+  Child child(session.terminal);
+  ASSERT_NO_FATAL_FAILURE(session.answer({"3\n", "5\n", "4\n", "4\n"}));
+  ASSERT_NO_FATAL_FAILURE(session.reach_key_wait("4.333333"));
+  session.terminal.type("k");
+  EXPECT_EQ(child.finish(), exited(0));
+  // The output is translated at the terminal (LF shows as CR LF) and the answers are echoed;
+  // the key is not.
+  EXPECT_EQ(session.terminal.screen(),
+            std::string{kClear} +
+                "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\n"
+                "Vvedite kolichestvo examenov:3\r\nOcenka examena1:5\r\nOcenka examena2:4\r\n"
+                "Ocenka examena3:4\r\nVasha srednia ocenka:4.333333");
+  session.expect_as_found();
+  EXPECT_EQ(session.terminal.queued_input(), "");
+}
+
+TEST(terminal, SettingsWhileReadingAnswersAndWhileWaitingForTheKey) {
+  Session session;
+  Child child(session.terminal);
+  ASSERT_TRUE(session.terminal.wait_for(kCountPrompt)) << session.terminal.screen();
+  // Line input: the terminal's own line editing, echo and signal keys; the suspend key off.
+  const termios line = session.terminal.settings();
+  EXPECT_EQ(line.c_cc[VSUSP], disabled_char(session.terminal.slave()));
+  EXPECT_EQ(line.c_lflag & (ICANON | ECHO | ISIG), tcflag_t{ICANON | ECHO | ISIG});
+  session.terminal.type("0\n");
+  ASSERT_NO_FATAL_FAILURE(session.reach_key_wait("nan"));
+  // The key wait: keys arrive unseen and as sent, signal and flow control keys among them.
+  const termios key = session.terminal.settings();
+  EXPECT_EQ(key.c_lflag & (ECHO | ICANON | ISIG), 0u);
+  EXPECT_EQ(key.c_iflag & (ICRNL | IXON), 0u) << "Enter must come as 13, Ctrl+S as a key";
+  session.terminal.type("\r");
+  EXPECT_EQ(child.finish(), exited(0));
+  session.expect_as_found();
+}
+
+// Any key ends the key wait, as one key: a sequence sent for one key press is taken whole and
+// none of it is left for whatever reads the terminal next. Nothing is echoed.
+struct Key {
+  const char* name;
+  const char* bytes;
+};
+
+void PrintTo(const Key& key, std::ostream* out) {
+  *out << key.name;
+}
+
+class KeyTest : public testing::TestWithParam<Key> {
+ protected:
+  Session session;
+};
+
+TEST_P(KeyTest, EndsTheRunAndIsTakenWhole) {
+  Child child(session.terminal);
+  ASSERT_NO_FATAL_FAILURE(session.answer({"1\n", "5\n"}));
+  ASSERT_NO_FATAL_FAILURE(session.reach_key_wait("5"));
+  session.terminal.type(GetParam().bytes);
+  EXPECT_EQ(child.finish(), exited(0));
+  EXPECT_TRUE(session.terminal.screen().ends_with("Ocenka examena1:5\r\nVasha srednia ocenka:5"))
+      << "echoed or written after the result:\n"
+      << session.terminal.screen();
+  session.expect_as_found();
+  EXPECT_EQ(session.terminal.queued_input(), "") << "left unread in the terminal's input";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    terminal, KeyTest,
+    testing::Values(Key{"Letter", "k"}, Key{"Enter", "\r"}, Key{"CtrlC", "\x03"},
+                    Key{"CtrlBackslash", "\x1c"}, Key{"CtrlZ", "\x1a"}, Key{"CtrlS", "\x13"},
+                    Key{"CtrlD", "\x04"}, Key{"Escape", "\x1b"}, Key{"ArrowUp", "\x1b[A"},
+                    Key{"F1", "\x1bOP"}, Key{"F5", "\x1b[15~"}, Key{"ShiftArrow", "\x1b[1;2A"},
+                    Key{"LinuxConsoleF1", "\x1b[[A"}, Key{"AltX", "\x1bx"},
+                    Key{"TwoByteCharacter", "\xc4\x85"}, Key{"ThreeByteCharacter", "\xe2\x82\xac"}),
+    ByName{});
+
+// Ctrl+Z then Enter, or Ctrl+D at the start of a line, ends the input: the prompts left are
+// written, the grades left keep the last value read, and the key wait follows.
+struct InputEnd {
+  const char* name;
+  std::vector<std::string> answers;  // typed before the end, each at its prompt
+  const char* end;
+  const char* last_prompt;  // still written after the end, or null: none left
+  const char* mean;
+};
+
+void PrintTo(const InputEnd& end, std::ostream* out) {
+  *out << end.name;
+}
+
+class InputEndTest : public testing::TestWithParam<InputEnd> {
+ protected:
+  Session session;
+};
+
+TEST_P(InputEndTest, EndsTheInputWithoutStoppingTheProgram) {
+  const InputEnd& end = GetParam();
+  Child child(session.terminal);
+  ASSERT_NO_FATAL_FAILURE(session.answer(end.answers));
+  const std::string prompt = end.answers.empty()
+                                 ? std::string{kCountPrompt}
+                                 : "Ocenka examena" + std::to_string(end.answers.size()) + ":";
+  ASSERT_TRUE(session.terminal.wait_for(prompt)) << session.terminal.screen();
+  session.terminal.type(end.end);
+  if (end.last_prompt != nullptr) {
+    ASSERT_TRUE(session.terminal.wait_for(end.last_prompt)) << session.terminal.screen();
+  }
+  ASSERT_NO_FATAL_FAILURE(session.reach_key_wait(end.mean));
+  session.terminal.type("k");
+  EXPECT_EQ(child.finish(), exited(0));
+  session.expect_as_found();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    terminal, InputEndTest,
+    testing::Values(
+        InputEnd{"CtrlZEnterAtAGrade", {"3\n", "5\n"}, "\x1a\n", "Ocenka examena3:", "5"},
+        InputEnd{"CtrlDAtAGrade", {"3\n", "5\n"}, "\x04", "Ocenka examena3:", "5"},
+        InputEnd{"CtrlZEnterAtTheCount", {}, "\x1a\n", nullptr, "nan"},
+        InputEnd{"CtrlDAtTheCount", {}, "\x04", nullptr, "nan"}),
+    ByName{});
+
+// A signal ends the program as it would any other, by that signal, and the terminal is left as
+// the program found it: whether it came while an answer was awaited or during the key wait.
+enum class Phase { kAnswer, kKey };
+
+struct Signal {
+  const char* name;
+  Phase phase;
+  int number;
+  const char* typed;  // the key that raises it, or null: sent from outside
+};
+
+void PrintTo(const Signal& signal, std::ostream* out) {
+  *out << signal.name;
+}
+
+class SignalTest : public testing::TestWithParam<Signal> {
+ protected:
+  Session session;
+};
+
+TEST_P(SignalTest, EndsTheProgramBySignalAndRestoresTheTerminal) {
+  const Signal& signal = GetParam();
+  Child child(session.terminal);
+  if (signal.phase == Phase::kAnswer) {
+    ASSERT_NO_FATAL_FAILURE(session.answer({"3\n"}));
+    ASSERT_TRUE(session.terminal.wait_for("Ocenka examena1:")) << session.terminal.screen();
+    // The settings are changed now, so putting them back is something the program must do.
+    ASSERT_FALSE(same_settings(session.before, session.terminal.settings()));
+  } else {
+    ASSERT_NO_FATAL_FAILURE(session.answer({"0\n"}));
+    ASSERT_NO_FATAL_FAILURE(session.reach_key_wait("nan"));
+  }
+  if (signal.typed != nullptr) {
+    session.terminal.type(signal.typed);
+  } else {
+    child.send(signal.number);
+  }
+  EXPECT_EQ(child.finish(), killed_by(signal.number));
+  session.expect_as_found();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    terminal, SignalTest,
+    testing::Values(Signal{"SigintAtAPrompt", Phase::kAnswer, SIGINT, nullptr},
+                    Signal{"SigtermAtAPrompt", Phase::kAnswer, SIGTERM, nullptr},
+                    Signal{"SighupAtAPrompt", Phase::kAnswer, SIGHUP, nullptr},
+                    Signal{"SigquitAtAPrompt", Phase::kAnswer, SIGQUIT, nullptr},
+                    Signal{"CtrlCAtAPrompt", Phase::kAnswer, SIGINT, "\x03"},
+                    Signal{"CtrlBackslashAtAPrompt", Phase::kAnswer, SIGQUIT, "\x1c"},
+                    Signal{"SigtermInTheKeyWait", Phase::kKey, SIGTERM, nullptr},
+                    Signal{"SighupInTheKeyWait", Phase::kKey, SIGHUP, nullptr},
+                    Signal{"SigintInTheKeyWait", Phase::kKey, SIGINT, nullptr},
+                    Signal{"SigquitInTheKeyWait", Phase::kKey, SIGQUIT, nullptr}),
+    ByName{});
+
+// What was typed before the program asked for it is kept: the answers typed ahead are read at
+// their prompts, and the rest of the line, not yet ended, is the key.
+TEST(terminal, TypedAheadAnswersAndKeyAreKept) {
+  Session session;
+  session.terminal.type("2\n4\n5\nk");
+  Child child(session.terminal);
+  EXPECT_EQ(child.finish(), exited(0));
+  EXPECT_TRUE(session.terminal.screen().ends_with("Ocenka examena2:Vasha srednia ocenka:4.5"))
+      << session.terminal.screen();
+  session.expect_as_found();
+  EXPECT_EQ(session.terminal.queued_input(), "");
+}
+
+// Output redirected, input at the terminal: the screen clear goes to the terminal itself, and
+// the pipe gets exactly the dialogue text.
+TEST(terminal, ClearGoesToTheTerminalWhenOutputIsRedirected) {
+  Session session;
+  Child child(session.terminal, Output::kPipe);
+  const std::string header =
+      "Vasha perv programma\nvisiliaet srednuu ocenku\nVvedite kolichestvo examenov:";
+  ASSERT_TRUE(child.wait_output(header)) << child.output();
+  session.terminal.type("2\n");
+  ASSERT_TRUE(child.wait_output("Ocenka examena1:")) << child.output();
+  session.terminal.type("4\n");
+  ASSERT_TRUE(child.wait_output("Ocenka examena2:")) << child.output();
+  session.terminal.type("5\n");
+  ASSERT_TRUE(session.terminal.wait_settings(waits_for_key)) << "no key wait";
+  session.terminal.type("k");
+  EXPECT_EQ(child.finish(), exited(0));
+  EXPECT_EQ(child.output(), header + "Ocenka examena1:Ocenka examena2:Vasha srednia ocenka:4.5");
+  EXPECT_EQ(session.terminal.screen(), std::string{kClear} + "2\r\n4\r\n5\r\n");
+  session.expect_as_found();
+}
+
+}  // namespace
+}  // namespace e2e
