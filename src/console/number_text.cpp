@@ -4,7 +4,6 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 namespace console {
 namespace {
@@ -13,12 +12,6 @@ namespace {
 // (9.99999974e-05), so this is its successor; a magnitude is written in fixed notation exactly
 // when it is at least this value. Tests check it against the exact decimal expansion.
 constexpr float kSmallestFixed = std::bit_cast<float>(0x38d1b718u);
-
-std::string_view copy(const char* text, char* room) {
-  const std::size_t size = std::strlen(text);
-  std::memcpy(room, text, size);
-  return {room, size};
-}
 
 // Drops the trailing zeros of the decimals, and the "." when none is left, keeping any
 // exponent that follows them.
@@ -40,20 +33,25 @@ std::string_view int16_text(std::int16_t value, char (&room)[kNumberTextSize]) {
 }
 
 std::string_view float_text(float value, char (&room)[kNumberTextSize]) {
-  if (std::isnan(value)) return copy("nan", room);
-  if (value == 0) return copy("0", room);
-  char* first = room;
-  if (std::signbit(value)) *first++ = '-';
-  const float magnitude = std::fabs(value);
-  if (std::isinf(magnitude))
-    return {room, static_cast<std::size_t>(copy("inf", first).end() - room)};
-
-  // to_chars rounds the exact binary value to six decimals, so no digit of ours is guessed.
-  const auto notation =
-      magnitude < kSmallestFixed ? std::chars_format::scientific : std::chars_format::fixed;
-  const auto result =
-      std::to_chars(first, room + kNumberTextSize, static_cast<double>(magnitude), notation, 6);
-  char* const last = drop_trailing_zeros(first, result.ptr);
+  char* last = room;
+  if (std::isnan(value)) {
+    last = std::copy_n("nan", 3, last);
+  } else if (value == 0) {
+    *last++ = '0';
+  } else {
+    if (std::signbit(value)) *last++ = '-';
+    const float magnitude = std::fabs(value);
+    if (std::isinf(magnitude)) {
+      last = std::copy_n("inf", 3, last);
+    } else {
+      // to_chars rounds the exact binary value to six decimals: no digit of ours is guessed.
+      const auto notation =
+          magnitude < kSmallestFixed ? std::chars_format::scientific : std::chars_format::fixed;
+      const auto digits =
+          std::to_chars(last, room + kNumberTextSize, static_cast<double>(magnitude), notation, 6);
+      last = drop_trailing_zeros(last, digits.ptr);
+    }
+  }
   return {room, static_cast<std::size_t>(last - room)};
 }
 
