@@ -11,17 +11,12 @@
 #include <vector>
 
 #include "child_process.h"
+#include "named_cases.h"
 
 namespace e2e {
 namespace {
 
-// Names each case of a table after its `name`.
-struct ByName {
-  template <class Case>
-  std::string operator()(const testing::TestParamInfo<Case>& case_info) const {
-    return case_info.param.name;
-  }
-};
+using e2e::PrintTo;  // so that a case of this file prints by its name
 
 constexpr std::string_view kHeader =
     "Vasha perv programma\nvisiliaet srednuu ocenku\nVvedite kolichestvo examenov:";
@@ -48,10 +43,6 @@ struct Run {
   int prompts;  // grade prompts expected
   const char* mean;
 };
-
-void PrintTo(const Run& run, std::ostream* out) {
-  *out << run.name;
-}
 
 void expect_whole_run(const Run& run) {
   Child child(Input::kPipe, Output::kPipe);
@@ -180,10 +171,6 @@ struct Redirection {
   Ending ending;
   const char* output_text;  // what the output pipe gets, where there is one
 };
-
-void PrintTo(const Redirection& redirection, std::ostream* out) {
-  *out << redirection.name;
-}
 
 class RedirectionTest : public testing::TestWithParam<Redirection> {};
 

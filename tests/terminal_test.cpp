@@ -13,17 +13,12 @@
 #include <vector>
 
 #include "child_process.h"
+#include "named_cases.h"
 
 namespace e2e {
 namespace {
 
-// Names each case of a table after its `name`.
-struct ByName {
-  template <class Case>
-  std::string operator()(const testing::TestParamInfo<Case>& case_info) const {
-    return case_info.param.name;
-  }
-};
+using e2e::PrintTo;  // so that a case of this file prints by its name
 
 constexpr std::string_view kClear = "\x1b[H\x1b[2J";
 constexpr std::string_view kCountPrompt = "Vvedite kolichestvo examenov:";
@@ -122,6 +117,13 @@ TEST(terminal, SettingsWhileReadingAnswersAndWhileWaitingForTheKey) {
   session.expect_as_found();
 }
 
+// A table of runs, each in a terminal of its own.
+template <class Case>
+class SessionTest : public testing::TestWithParam<Case> {
+ protected:
+  Session session;
+};
+
 // Any key ends the key wait, as one key: a sequence sent for one key press is taken whole and
 // none of it is left for whatever reads the terminal next. Nothing is echoed.
 struct Key {
@@ -129,14 +131,7 @@ struct Key {
   const char* bytes;
 };
 
-void PrintTo(const Key& key, std::ostream* out) {
-  *out << key.name;
-}
-
-class KeyTest : public testing::TestWithParam<Key> {
- protected:
-  Session session;
-};
+using KeyTest = SessionTest<Key>;
 
 TEST_P(KeyTest, EndsTheRunAndIsTakenWhole) {
   Child child(session.terminal);
@@ -171,14 +166,7 @@ struct InputEnd {
   const char* mean;
 };
 
-void PrintTo(const InputEnd& end, std::ostream* out) {
-  *out << end.name;
-}
-
-class InputEndTest : public testing::TestWithParam<InputEnd> {
- protected:
-  Session session;
-};
+using InputEndTest = SessionTest<InputEnd>;
 
 TEST_P(InputEndTest, EndsTheInputWithoutStoppingTheProgram) {
   const InputEnd& end = GetParam();
@@ -218,14 +206,7 @@ struct Signal {
   const char* typed;  // the key that raises it, or null: sent from outside
 };
 
-void PrintTo(const Signal& signal, std::ostream* out) {
-  *out << signal.name;
-}
-
-class SignalTest : public testing::TestWithParam<Signal> {
- protected:
-  Session session;
-};
+using SignalTest = SessionTest<Signal>;
 
 TEST_P(SignalTest, EndsTheProgramBySignalAndRestoresTheTerminal) {
   const Signal& signal = GetParam();
