@@ -16,5 +16,7 @@ extern console::output_stream cout;
 void clrscr();
 
 // Waits for one key and gives its code, 0 to 255, showing nothing and needing no Enter; Ctrl+C
-// is a key like any other (3). Reads past `cin` and its buffer.
+// is a key like any other (3). Reads past `cin` and its buffer. A key that arrives as several
+// bytes (a cursor or function key, a letter beyond ASCII) is taken whole: its first byte is given
+// now, the rest by the next calls, which then do not wait. Once the input has ended, gives 26.
 int getch();
