@@ -21,14 +21,13 @@ TEST(Keys, WholeKeysAndNoneOfTheirBeginnings) {
       "\x03",
       "\x1a",
       "\x7f",
-      "\x1b[A",     // up
-      "\x1b[1;5C",  // Ctrl+Right
-      "\x1b[15~",   // F5
-      "\x1b[3~",    // Delete
-      "\x1bOP",     // F1
-      "\x1b[[A",    // F1 on the Linux console
-      "\x1b"
-      "a",             // Alt+a
+      "\x1b[A",        // up
+      "\x1b[1;5C",     // Ctrl+Right
+      "\x1b[15~",      // F5
+      "\x1b[3~",       // Delete
+      "\x1bOP",        // F1
+      "\x1b[[A",       // F1 on the Linux console
+      "\x1b\x61",      // Alt+a
       "\x1b\x1b[A",    // Alt+Up
       "\xc3\xa9",      // e acute
       "\xe2\x82\xac",  // euro sign

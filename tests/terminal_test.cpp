@@ -277,5 +277,20 @@ TEST(terminal, ClearGoesToTheTerminalWhenOutputIsRedirected) {
   session.expect_as_found();
 }
 
+// Output closed, input at the terminal: the terminal opened for the screen clear must not take
+// the free descriptor 1, or the dialogue would reach the screen and the lost output go unnoticed.
+TEST(terminal, ClosedOutputStaysClosedWhenTheTerminalIsOpenedToClear) {
+  Session session;
+  Child child(session.terminal, Output::kClosed);
+  ASSERT_TRUE(session.terminal.wait_for(kClear)) << session.terminal.screen();
+  session.terminal.type("1\n");
+  session.terminal.type("5\n");
+  ASSERT_TRUE(session.terminal.wait_settings(waits_for_key)) << "no key wait";
+  session.terminal.type("k");
+  EXPECT_EQ(child.finish(), exited(1));
+  EXPECT_EQ(session.terminal.screen(), std::string{kClear} + "1\r\n5\r\n");
+  session.expect_as_found();
+}
+
 }  // namespace
 }  // namespace e2e

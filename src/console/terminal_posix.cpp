@@ -128,15 +128,6 @@ termios key_settings() {
   _exit(128 + signal_number);  // only if its earlier action was to carry on
 }
 
-// Opens the controlling terminal for writing, never on a standard descriptor that was closed.
-int open_terminal() {
-  const int fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0 || fd > STDERR_FILENO) return fd;
-  const int high = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  close(fd);
-  return high;
-}
-
 // One byte from standard input; false at its end.
 bool read_byte(unsigned char& byte) {
   for (;;) {
@@ -204,7 +195,8 @@ void clrscr() {
     DescriptorWriter{STDOUT_FILENO}.write(kClear);
     return;
   }
-  const int fd = console::posix::open_terminal();
+  // Closed at once: with standard output closed, this may be descriptor 1 while it is open.
+  const int fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;  // no terminal at all: nothing to clear
   DescriptorWriter{fd}.write(kClear);
   close(fd);
