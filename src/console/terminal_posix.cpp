@@ -128,17 +128,12 @@ termios key_settings() {
   _exit(128 + signal_number);  // only if its earlier action was to carry on
 }
 
-// One byte from standard input; false at its end.
+// One byte from standard input, straight from the descriptor; false at its end.
 bool read_byte(unsigned char& byte) {
-  for (;;) {
-    const ssize_t got = read(STDIN_FILENO, &byte, 1);
-    if (got >= 0) return got == 1;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      wait_ready(STDIN_FILENO, POLLIN, -1);
-    } else if (errno != EINTR) {
-      return false;
-    }
-  }
+  char got;
+  if (DescriptorReader{STDIN_FILENO}.read({&got, 1}) == 0) return false;
+  byte = static_cast<unsigned char>(got);
+  return true;
 }
 
 // Reads one whole key from the terminal, which is in key mode; returns how many bytes it had.
