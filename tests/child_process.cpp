@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace e2e {
 namespace {
@@ -85,7 +86,8 @@ void pause_briefly() {
 }
 
 // In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void exec_program(const std::array<int, 3>& sources, int terminal) {
+[[noreturn]] void exec_program(const std::array<int, 3>& sources, int terminal,
+                               char* const* environment) {
   setsid();
   if (terminal >= 0 && ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(126);
   // The program starts as from a shell: default signal actions, nothing blocked, no core files.
@@ -108,7 +110,9 @@ void pause_briefly() {
       close(fd);
     }
   }
-  execl(SREDNIA_BINARY, "srednia", static_cast<char*>(nullptr));
+  char name[] = "srednia";
+  char* const arguments[] = {name, nullptr};
+  execve(SREDNIA_BINARY, arguments, environment);
   _exit(127);
 }
 
@@ -136,9 +140,24 @@ void PrintTo(const Ending& ending, std::ostream* out) {
   }
 }
 
+// --- Environment ---
+
+Environment::Environment(std::initializer_list<std::string_view> dropped, const char* added) {
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view e{*entry};
+    const auto named = [&](std::string_view name) {
+      return e.starts_with(name) && e.substr(name.size()).starts_with('=');
+    };
+    if (std::none_of(dropped.begin(), dropped.end(), named)) entries_.emplace_back(e);
+  }
+  if (added != nullptr) entries_.emplace_back(added);
+  for (std::string& entry : entries_) pointers_.push_back(entry.data());
+  pointers_.push_back(nullptr);
+}
+
 // --- Terminal ---
 
-Terminal::Terminal() {
+Terminal::Terminal(const char* type) : type_(type) {
   master_ = checked(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC), "posix_openpt");
   set_non_blocking(master_);
   checked(grantpt(master_), "grantpt");
@@ -273,9 +292,14 @@ void Child::start(Input input, Output output, Terminal* terminal) {
       break;
   }
 
+  const char* const type = terminal != nullptr ? terminal->type() : kTerminalType;
+  const std::string term = type != nullptr ? std::string{"TERM="} + type : "";
+  const Environment environment({"TERM"}, type != nullptr ? term.c_str() : nullptr);
   pid_ = fork();
   if (pid_ < 0) fail("fork");
-  if (pid_ == 0) exec_program(sources, terminal != nullptr ? terminal->slave() : -1);
+  if (pid_ == 0) {
+    exec_program(sources, terminal != nullptr ? terminal->slave() : -1, environment.get());
+  }
 
   close_fd(file_in);
   close_fd(file_out);

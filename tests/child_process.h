@@ -11,9 +11,11 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace e2e {
 
@@ -47,16 +49,35 @@ enum class Output {
   kTerminal,    // the pseudo-terminal (terminal runs only)
 };
 
+// The test's own environment, less the variables named in `dropped`, plus `added` (NAME=value)
+// unless that is null: for a program the test starts.
+class Environment {
+ public:
+  Environment(std::initializer_list<std::string_view> dropped, const char* added);
+  char* const* get() const { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> entries_;
+  std::vector<char*> pointers_;
+};
+
+// The kind of terminal a program is told it runs in (its TERM) when the test says none: one
+// that interprets escape sequences. Runs through pipes are told it too, so that nothing there
+// keeps a screen clear from being sent.
+inline constexpr const char* kTerminalType = "xterm";
+
 // A pseudo-terminal pair. The test holds the master, as a terminal emulator would, and keeps a
 // descriptor of the slave for looking at its settings and its input queue.
 class Terminal {
  public:
-  Terminal();
+  // `type` is the TERM of a program started in it; null: TERM is not set at all.
+  explicit Terminal(const char* type = kTerminalType);
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
   int slave() const { return slave_; }
+  const char* type() const { return type_; }
   termios settings() const;
 
   // Sends bytes as typed keys, in one write.
@@ -74,6 +95,7 @@ class Terminal {
   std::string queued_input();
 
  private:
+  const char* type_;
   int master_ = -1;
   int slave_ = -1;
   std::string screen_;

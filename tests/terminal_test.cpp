@@ -50,7 +50,7 @@ testing::AssertionResult same_settings(const termios& before, const termios& aft
 // defaults (Ctrl+H erases), so that a program that puts back defaults instead of what it found
 // is caught.
 struct Session {
-  Session() {
+  explicit Session(const char* type = kTerminalType) : terminal(type) {
     termios mine = terminal.settings();
     mine.c_cc[VERASE] = 8;
     if (tcsetattr(terminal.slave(), TCSANOW, &mine) != 0) ADD_FAILURE() << "tcsetattr failed";
@@ -276,6 +276,44 @@ TEST(terminal, ClearGoesToTheTerminalWhenOutputIsRedirected) {
   EXPECT_EQ(session.terminal.screen(), std::string{kClear} + "2\r\n4\r\n5\r\n");
   session.expect_as_found();
 }
+
+// The screen is cleared only at a terminal whose type says it interprets escape sequences, and
+// that holds where the clear goes to the terminal itself as well. Everything is typed ahead, so
+// the screen is the echo, then the clear or nothing, then the dialogue.
+struct TerminalType {
+  const char* name;
+  const char* term;  // the program's TERM; null: not set
+  Output output;
+  bool cleared;
+};
+
+class TerminalTypeTest : public testing::TestWithParam<TerminalType> {};
+
+TEST_P(TerminalTypeTest, ClearsOnlyATerminalThatInterpretsEscapes) {
+  const TerminalType& type = GetParam();
+  Session session(type.term);
+  session.terminal.type("1\n5\nk");
+  Child child(session.terminal, type.output);
+  EXPECT_EQ(child.finish(), exited(0));
+  const std::string shown = type.output == Output::kTerminal
+                                ? "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\n"
+                                  "Vvedite kolichestvo examenov:Ocenka examena1:"
+                                  "Vasha srednia ocenka:5"
+                                : "";
+  EXPECT_EQ(session.terminal.screen(),
+            "1\r\n5\r\nk" + std::string{type.cleared ? kClear : ""} + shown);
+  session.expect_as_found();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    terminal, TerminalTypeTest,
+    testing::Values(TerminalType{"Xterm", "xterm", Output::kTerminal, true},
+                    TerminalType{"Dumb", "dumb", Output::kTerminal, false},
+                    TerminalType{"TermUnset", nullptr, Output::kTerminal, false},
+                    TerminalType{"TermEmpty", "", Output::kTerminal, false},
+                    TerminalType{"XtermOutputRedirected", "xterm", Output::kPipe, true},
+                    TerminalType{"DumbOutputRedirected", "dumb", Output::kPipe, false}),
+    ByName{});
 
 // Output closed, input at the terminal: the terminal opened for the screen clear must not take
 // the free descriptor 1, or the dialogue would reach the screen and the lost output go unnoticed.

@@ -3,6 +3,10 @@
 // The one sequence sent, to the terminal itself and never to a redirected standard output:
 //   ESC [ H     cursor to the top-left corner
 //   ESC [ 2 J   erase the whole screen; the terminal fills it in the colours in force
+// It is sent only when TERM names a terminal. TERM=dumb says the terminal interprets no escape
+// sequence (an editor's shell buffer, a printing terminal), and an unset or empty TERM says
+// nothing of what it interprets; the sequence would show there as stray characters, so the
+// screen is left as it is. Any other TERM gets the sequence: every terminal in use today knows it.
 //
 // The settings, changed only on standard input's terminal and always from those it had:
 //   while the dialogue reads its answers, the suspend key is off, so Ctrl+Z and Enter bring the
@@ -28,7 +32,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <iterator>
+#include <string_view>
 
 #include "console.h"
 #include "console/keys.h"
@@ -186,6 +192,10 @@ bool wait_ready(int fd, short events, int timeout_ms) {
 void clrscr() {
   using console::posix::DescriptorWriter;
   static constexpr std::string_view kClear = "\x1b[H\x1b[2J";
+  const char* const term = std::getenv("TERM");
+  if (term == nullptr || std::string_view{term}.empty() || std::string_view{term} == "dumb") {
+    return;  // a terminal that shows escape sequences as text, or one of unknown kind
+  }
   if (isatty(STDOUT_FILENO) == 1) {
     DescriptorWriter{STDOUT_FILENO}.write(kClear);
     return;
