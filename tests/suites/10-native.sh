@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# needs: cmake make g++ libgtest-dev
+# needs: cmake make g++ libgtest-dev tmux groff-base dpkg-dev file
 # The native build and its whole test suite: the logic, the binary through pipes, in a
-# pseudo-terminal and in a terminal emulator.
+# pseudo-terminal and in a terminal emulator, the manual page, installing and the Debian package.
 set -euo pipefail
 cmake -S . -B build
 cmake --build build -j "$(nproc)"
