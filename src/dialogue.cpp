@@ -7,7 +7,7 @@
 
 int main() {
   std::int16_t kol = 0;
-  float sr;
+  float sr = 0;
 
   clrscr();
   cout << "Vasha perv programma\n";

@@ -384,6 +384,10 @@ bool Child::wait_output(std::string_view text) {
   }
 }
 
+void Child::close_output() {
+  close_fd(output_fd_);
+}
+
 void Child::send(int signal_number) {
   checked(kill(pid_, signal_number), "kill");
 }

@@ -130,6 +130,8 @@ class Child {
 
   // Reads the output pipe until `text` appears in all that was read.
   bool wait_output(std::string_view text);
+  // Closes the read end of the output pipe, as a reader that goes away does.
+  void close_output();
   const std::string& output() const { return output_; }
 
   void send(int signal_number);

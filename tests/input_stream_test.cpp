@@ -66,6 +66,14 @@ TEST_P(IntegerSyntax, ReadsAsTheConsoleDoes) {
       {"0x-1", "_[fail]"},
       {"0xg", "_[fail]"},
       {"\x80", "_[fail]"},
+      {"\xff", "_[fail]"},       // no end of input, though it is -1 as a signed char
+      {"5\x9a 6", "5 _[fail]"},  // nor is Ctrl+Z with the top bit set
+      {"1\x8d"
+       "2",
+       "1 _[fail]"},  // a carriage return with the top bit set is not dropped
+      {"\xa0"
+       "5",
+       "_[fail]"},          // nor is a blank with the top bit set skipped
       {"+", "_[eof bad]"},  // the input ends where a number must begin
       {"5 -", "5 _[eof bad]"},
       {"0x", "_[eof bad]"},

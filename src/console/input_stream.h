@@ -27,14 +27,14 @@ class Reader {
 // held in one fixed buffer whatever its shape, so a line of any length is read through.
 class input_stream {
  public:
-  input_stream(Reader& source, output_stream* tie) : source_(&source), tie_(tie) {}
+  input_stream(Reader& source, output_stream* tie) noexcept : source_(&source), tie_(tie) {}
 
   // Reads one integer: optional sign, then decimal, octal after a leading 0, hexadecimal after
   // 0x or 0X; the value wraps modulo 2^32 while the digits are gathered and its low 16 bits are
   // stored. Once any state bit is set, reads return at once and leave `target` as it was.
   input_stream& operator>>(std::int16_t& target);
 
-  iostate rdstate() const { return state_; }
+  [[nodiscard]] iostate rdstate() const { return state_; }
 
  private:
   int peek();  // the next byte of text, or -1 at the end of input

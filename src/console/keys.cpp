@@ -29,6 +29,9 @@ bool control_sequence_is_complete(std::span<const unsigned char> rest) {
 
 }  // namespace
 
+// Calls itself for the key after an Alt prefix: each call drops a byte, so the depth is bounded
+// by kLongestKey.
+// NOLINTNEXTLINE(misc-no-recursion)
 bool key_is_complete(std::span<const unsigned char> bytes) {
   if (bytes.empty()) return false;
   if (bytes.size() >= kLongestKey) return true;

@@ -25,7 +25,7 @@ class Writer {
 // then on all output is dropped.
 class output_stream {
  public:
-  output_stream(Writer& sink, bool unitbuf) : sink_(&sink), unitbuf_(unitbuf) {}
+  output_stream(Writer& sink, bool unitbuf) noexcept : sink_(&sink), unitbuf_(unitbuf) {}
 
   output_stream& operator<<(const char* text);
   // An int is taken as the 16-bit integer it holds: `i + 1` writes as the 16-bit sum would.
@@ -38,9 +38,9 @@ class output_stream {
   output_stream& operator<<(unsigned) = delete;
 
   output_stream& flush();
-  iostate rdstate() const { return state_; }
-  bool bad() const { return (state_ & badbit) != 0; }
-  bool unitbuf() const { return unitbuf_; }
+  [[nodiscard]] iostate rdstate() const { return state_; }
+  [[nodiscard]] bool bad() const { return (state_ & badbit) != 0; }
+  [[nodiscard]] bool unitbuf() const { return unitbuf_; }
 
  private:
   void put(std::string_view bytes);

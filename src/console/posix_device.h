@@ -16,7 +16,7 @@ namespace console::posix {
 // Reads a descriptor as it comes: a line at a time from a terminal, a block from a pipe or file.
 class DescriptorReader final : public Reader {
  public:
-  explicit constexpr DescriptorReader(int fd) : fd_(fd) {}
+  explicit constexpr DescriptorReader(int fd) noexcept : fd_(fd) {}
   std::size_t read(std::span<char> into) override;
 
  private:
@@ -25,7 +25,7 @@ class DescriptorReader final : public Reader {
 
 class DescriptorWriter final : public Writer {
  public:
-  explicit constexpr DescriptorWriter(int fd) : fd_(fd) {}
+  explicit constexpr DescriptorWriter(int fd) noexcept : fd_(fd) {}
   bool write(std::string_view bytes) override;
 
  private:

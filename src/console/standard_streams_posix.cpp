@@ -18,9 +18,9 @@ namespace {
 
 // Set up before main runs; settles the run when main has returned.
 struct Run {
-  Run() {
+  Run() noexcept {
     // A reader that has gone makes a write fail, which marks cout bad; it must not kill us.
-    signal(SIGPIPE, SIG_IGN);
+    static_cast<void>(signal(SIGPIPE, SIG_IGN));  // cannot fail for SIGPIPE
     console::posix::start_line_input();
   }
   Run(const Run&) = delete;

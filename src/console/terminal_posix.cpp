@@ -130,13 +130,13 @@ termios key_settings() {
 
 [[noreturn]] void end_by(int signal_number) {
   restore_terminal();
-  raise(signal_number);
-  _exit(128 + signal_number);  // only if its earlier action was to carry on
+  static_cast<void>(raise(signal_number));  // should it fail, the next line ends the program
+  _exit(128 + signal_number);               // only if its earlier action was to carry on
 }
 
 // One byte from standard input, straight from the descriptor; false at its end.
 bool read_byte(unsigned char& byte) {
-  char got;
+  char got = 0;
   if (DescriptorReader{STDIN_FILENO}.read({&got, 1}) == 0) return false;
   byte = static_cast<unsigned char>(got);
   return true;
@@ -174,7 +174,7 @@ bool signals_held() {
 bool wait_ready(int fd, short events, int timeout_ms) {
   pollfd wanted{fd, events, 0};
   for (;;) {
-    int ready;
+    int ready = 0;
     if (changed.now) {
       const timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1'000'000L};
       ready = ppoll(&wanted, 1, timeout_ms < 0 ? nullptr : &limit, &changed.mask_before);
@@ -216,7 +216,7 @@ int getch() {
 
   constexpr int kEnd = 26;  // what a key read gives once the input has ended
   if (!stdin_is_terminal) {
-    unsigned char byte;
+    unsigned char byte = 0;
     return read_byte(byte) ? byte : kEnd;
   }
   change_terminal(key_settings());
