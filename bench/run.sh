@@ -32,9 +32,8 @@ programs=(
   "srednia=$b/srednia"
   "iostream=$b/bench/baseline_iostream"
   "stdio=$b/bench/baseline_stdio"
-  # Not baselines: each tells where a difference comes from.
+  # Not a baseline: it tells the cost of the flushing rule from the cost of the code.
   "stdio_flushing=$b/bench/baseline_stdio_flushing"
-  "srednia_static_rt=$b/bench/srednia_static_runtime"
 )
 
 echo "=== machine"
