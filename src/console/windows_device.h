@@ -1,0 +1,42 @@
+#pragma once
+
+// The Windows device under the console: handles, and the console's own input and screen.
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <span>
+#include <string_view>
+
+#include "console/input_stream.h"
+#include "console/output_stream.h"
+
+namespace console::windows {
+
+// Reads a handle as it comes: a line at a time from the console's line input, a block from a
+// pipe or file. A handle that is missing or fails has ended.
+class HandleReader final : public Reader {
+ public:
+  explicit HandleReader(HANDLE handle) : handle_(handle) {}
+  std::size_t read(std::span<char> into) override;
+
+ private:
+  HANDLE handle_;
+};
+
+// Writes bytes to a handle as they are; the line ends are the caller's.
+class HandleWriter final : public Writer {
+ public:
+  explicit HandleWriter(HANDLE handle) : handle_(handle) {}
+  bool write(std::string_view bytes) override;
+
+ private:
+  HANDLE handle_;
+};
+
+}  // namespace console::windows
