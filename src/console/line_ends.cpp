@@ -8,7 +8,7 @@ namespace console {
 bool CrLfWriter::write(std::string_view bytes) {
   // The translated text goes on in pieces of this size: a long text costs a few writes of the
   // sink and no memory beyond this.
-  std::array<char, 1024> piece;
+  std::array<char, 1024> piece{};
   std::size_t used = 0;
   for (const char c : bytes) {
     if (used + 2 > piece.size()) {
