@@ -12,30 +12,13 @@
 #include <vector>
 
 #include "child_process.h"
+#include "dialogue_text.h"
 #include "named_cases.h"
 
 namespace e2e {
 namespace {
 
 using e2e::PrintTo;  // so that a case of this file prints by its name
-
-constexpr std::string_view kHeader =
-    "Vasha perv programma\nvisiliaet srednuu ocenku\nVvedite kolichestvo examenov:";
-
-// All the program writes to a redirected output: the title, the prompts for `prompts` grades,
-// and the mean. Nothing else, no screen clearing.
-std::string dialogue(int prompts, std::string_view mean) {
-  std::string text{kHeader};
-  for (int i = 1; i <= prompts; ++i) text += "Ocenka examena" + std::to_string(i) + ":";
-  return text + "Vasha srednia ocenka:" + std::string{mean};
-}
-
-std::string repeated(std::string_view piece, std::size_t times) {
-  std::string text;
-  text.reserve(piece.size() * times);
-  for (std::size_t i = 0; i < times; ++i) text += piece;
-  return text;
-}
 
 // The program's peak resident size, once it has ended, is under 8 MiB. Not checked in a
 // sanitized build, whose shadow memory alone is larger.
@@ -201,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(pipe, StrayByteTest, testing::ValuesIn(stray_byte_runs(
 // written only once their prompt has been read, so a prompt held back hangs the run.
 TEST(pipe, EachPromptArrivesBeforeItsAnswerIsWritten) {
   Child child(Input::kPipe, Output::kPipe);
-  std::string shown{kHeader};
+  std::string shown = header();
   ASSERT_TRUE(child.wait_output(shown)) << child.output();
   EXPECT_EQ(child.output(), shown);
   const std::vector<std::string> answers{"3\n", "5\n", "4\n", "4\n"};
@@ -247,7 +230,7 @@ TEST_P(LostOutputTest, DialogueRunsToItsEndAndExitsWithOne) {
   const LostOutput& lost = GetParam();
   Child child(Input::kPipe, lost.output);
   if (lost.output == Output::kPipe) {
-    ASSERT_TRUE(child.wait_output(kHeader)) << child.output();
+    ASSERT_TRUE(child.wait_output(header())) << child.output();
     child.close_output();
   }
   const bool answers_read = child.write(lost.answers) && child.wait_input_taken();

@@ -10,30 +10,13 @@
 #include <vector>
 
 #include "child_process_windows.h"
+#include "dialogue_text.h"
 #include "named_cases.h"
 
 namespace e2e {
 namespace {
 
 using e2e::PrintTo;  // so that a case of this file prints by its name
-
-constexpr std::string_view kHeader =
-    "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\nVvedite kolichestvo examenov:";
-
-// All the program writes to a redirected output: the title, the prompts for `prompts` grades,
-// and the mean.
-std::string dialogue(int prompts, std::string_view mean) {
-  std::string text{kHeader};
-  for (int i = 1; i <= prompts; ++i) text += "Ocenka examena" + std::to_string(i) + ":";
-  return text + "Vasha srednia ocenka:" + std::string{mean};
-}
-
-std::string repeated(std::string_view piece, std::size_t times) {
-  std::string text;
-  text.reserve(piece.size() * times);
-  for (std::size_t i = 0; i < times; ++i) text += piece;
-  return text;
-}
 
 // One whole run: all of `input` written at once, then the end of input.
 struct WholeRun {
@@ -86,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
 // is not in the pipe before the program ends: output to a pipe is flushed only before reads.
 TEST(pipe, EachPromptArrivesBeforeItsAnswerIsWritten) {
   Child child(Input::kPipe, Output::kPipe);
-  std::string shown{kHeader};
+  std::string shown = header();
   ASSERT_TRUE(child.wait_output(shown)) << child.output();
   EXPECT_EQ(child.output(), shown);
   const std::vector<std::string> answers{"3\r\n", "5\r\n", "4\r\n", "4\r\n"};
