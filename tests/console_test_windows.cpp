@@ -19,6 +19,7 @@
 
 #include "child_process_windows.h"
 #include "console.h"
+#include "dialogue_text.h"
 #include "named_cases.h"
 
 namespace e2e {
@@ -279,8 +280,7 @@ TEST(console, ClearsTheConsoleWhenOutputIsRedirected) {
   Session session;
   Console& console = session.console;
   Child child(Input::kConsole, Output::kPipe);
-  const std::string header =
-      "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\nVvedite kolichestvo examenov:";
+  const std::string header = e2e::header();
   ASSERT_TRUE(child.wait_output(header)) << child.output();
   console.type(typed("2\r"));
   ASSERT_TRUE(child.wait_output(header + "Ocenka examena1:")) << child.output();
@@ -288,7 +288,7 @@ TEST(console, ClearsTheConsoleWhenOutputIsRedirected) {
   ASSERT_TRUE(wait_until([&] { return console.waits_for_key(); })) << "no key wait";
   console.type(typed("k"));
   EXPECT_EQ(child.finish(), exited(0));
-  EXPECT_EQ(child.output(), header + "Ocenka examena1:Ocenka examena2:Vasha srednia ocenka:4.5");
+  EXPECT_EQ(child.output(), dialogue(2, "4.5"));
   EXPECT_EQ(console.rows(), (std::vector<std::string>{"2", "4 5"}));
   EXPECT_EQ(console.cells_not_in(kColoursFound), 0u) << "cells in other colours";
   EXPECT_TRUE(same_mode(session.mode_before, console.input_mode()));
@@ -300,8 +300,7 @@ TEST(console, CtrlZEndsTheInputAtTheConsole) {
   Session session;
   Console& console = session.console;
   Child child(Input::kConsole, Output::kPipe);
-  const std::string header =
-      "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\nVvedite kolichestvo examenov:";
+  const std::string header = e2e::header();
   ASSERT_TRUE(child.wait_output(header)) << child.output();
   console.type(typed("3\r"));
   ASSERT_TRUE(child.wait_output(header + "Ocenka examena1:")) << child.output();
@@ -311,9 +310,7 @@ TEST(console, CtrlZEndsTheInputAtTheConsole) {
   ASSERT_TRUE(wait_until([&] { return console.waits_for_key(); })) << "no key wait";
   console.type(typed("k"));
   EXPECT_EQ(child.finish(), exited(0));
-  EXPECT_EQ(child.output(), header +
-                                "Ocenka examena1:Ocenka examena2:Ocenka examena3:"
-                                "Vasha srednia ocenka:5");
+  EXPECT_EQ(child.output(), dialogue(3, "5"));
   EXPECT_TRUE(same_mode(session.mode_before, console.input_mode()));
 }
 
@@ -352,9 +349,7 @@ TEST_P(KeyWaitTest, EndsTheRunNormallyAndPutsTheModeBack) {
   const std::vector<std::string> screen = console.rows();
   console.type(GetParam().keys);
   EXPECT_EQ(child.finish(), exited(0));
-  EXPECT_EQ(child.output(),
-            "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\nVvedite kolichestvo "
-            "examenov:Vasha srednia ocenka:nan");
+  EXPECT_EQ(child.output(), dialogue(0, "nan"));
   EXPECT_EQ(console.rows(), screen) << "the key was shown";
   EXPECT_TRUE(same_mode(session.mode_before, console.input_mode()));
 }
@@ -390,8 +385,7 @@ TEST(console, CtrlCWhileAnAnswerIsTypedEndsTheProgram) {
   Session session;
   Console& console = session.console;
   Child child(Input::kConsole, Output::kPipe);
-  const std::string header =
-      "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\nVvedite kolichestvo examenov:";
+  const std::string header = e2e::header();
   ASSERT_TRUE(child.wait_output(header)) << child.output();
   console.type(typed("3") + kCtrlC);
   const Ending ending = child.finish();
