@@ -17,8 +17,9 @@ work=${1:-/var/tmp/srednia-fresh}
 case "$work/" in "$source_dir"/*) echo "$work is inside the source tree" >&2; exit 1 ;; esac
 
 # The Debian mirror this machine's apt already uses.
-mirror=$(sed -n 's/^URIs: *\([^ ]*\/debian\)\/*$/\1/p; s/^deb \(http[^ ]*\/debian\)\/* bookworm .*/\1/p' \
-  /etc/apt/sources.list /etc/apt/sources.list.d/* 2>/dev/null | head -n 1)
+mirror=$({ cat /etc/apt/sources.list /etc/apt/sources.list.d/* 2>/dev/null || true; } |
+  sed -n 's/^URIs: *\([^ ]*\/debian\)\/*$/\1/p; s/^deb \(http[^ ]*\/debian\)\/* bookworm .*/\1/p' |
+  head -n 1)
 [ -n "$mirror" ] || { echo "no Debian mirror in /etc/apt/sources.list*" >&2; exit 1; }
 
 mkdir -p "$work"
