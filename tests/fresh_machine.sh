@@ -49,7 +49,7 @@ cp /etc/resolv.conf "$root/etc/resolv.conf"
 in_root() { chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM=xterm "$@"; }
 
 # The branch as committed, handed over as a bundle and cloned inside.
-git -C "$source_dir" branch=$(git -C "$source_dir" rev-parse --abbrev-ref HEAD)
+branch=$(git -C "$source_dir" rev-parse --abbrev-ref HEAD)
 git -C "$source_dir" bundle create "$root/tmp/srednia.bundle" HEAD "$branch"
 
 echo "=== a user with sudo, and the first command"
