@@ -45,6 +45,7 @@ mount -t proc proc "$root/proc" && mounted+=("$root/proc")
 mount --bind /dev "$root/dev" && mounted+=("$root/dev")
 mount --bind /dev/pts "$root/dev/pts" && mounted+=("$root/dev/pts")
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+echo "127.0.1.1 $(hostname)" >>"$root/etc/hosts"  # for sudo
 
 in_root() { chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM=xterm "$@"; }
 
@@ -64,7 +65,8 @@ as_student "git clone -q -b $branch /tmp/srednia.bundle srednia"
 first='tests/install_needs.sh build && cmake --preset default && cmake --build --preset default -j && build-release/srednia'
 grep -qF "    $first" "$source_dir/README.md" || { echo "the README's first command is not: $first" >&2; exit 1; }
 out=$(printf '3\n5\n4\n4\nq' | as_student "cd srednia && $first")
-echo "$out" | tail -n 8
+echo "$out" | grep '^installing' || { echo "FAILED: nothing installed" >&2; exit 1; }
+echo "$out" | tail -n 4
 expected=$'Vasha perv programma\nvisiliaet srednuu ocenku\nVvedite kolichestvo examenov:Ocenka examena1:Ocenka examena2:Ocenka examena3:Vasha srednia ocenka:4.333333'
 [[ "$out" == *"$expected" ]] || { echo "FAILED: the first command's dialogue" >&2; exit 1; }
 [ ! -e "$root/home/student/srednia/build-release/tests" ] || { echo "FAILED: tests configured" >&2; exit 1; }
