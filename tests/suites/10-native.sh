@@ -3,6 +3,6 @@
 # The native build and its whole test suite: the logic, the binary through pipes, in a
 # pseudo-terminal and in a terminal emulator, the manual page, installing and the Debian package.
 set -euo pipefail
-cmake -S . -B build
-cmake --build build -j "$(nproc)"
-ctest --test-dir build --output-on-failure -j 4
+cmake --preset dev
+cmake --build --preset dev -j "$(nproc)"
+ctest --preset dev
