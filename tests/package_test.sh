@@ -60,6 +60,15 @@ program=$scratch/root/usr/bin/srednia
 readelf -lW "$program" | grep -q GNU_RELRO || { echo "no RELRO segment"; exit 1; }
 readelf -dW "$program" | grep -q 'FLAGS_1.*NOW' || { echo "not bound now"; exit 1; }
 readelf --dyn-syms -W "$program" | grep -q __stack_chk_fail || { echo "no stack protector"; exit 1; }
+# Fortified functions: the program makes no call that they would check, so the binary cannot
+# show them; every compile command must have asked for them.
+commands=$scratch/build/compile_commands.json
+compiled=$(grep -c '"command"' "$commands")
+fortified=$(grep '"command"' "$commands" | grep -c -- '-D_FORTIFY_SOURCE=[1-9]' || true)
+[ "$compiled" -gt 0 ] && [ "$fortified" -eq "$compiled" ] || {
+  echo "$fortified of $compiled compile commands with _FORTIFY_SOURCE"
+  exit 1
+}
 
 printf '2 4 5\n' | setsid -w "$program" >"$scratch/out"
 printf 'Vasha perv programma\nvisiliaet srednuu ocenku\nVvedite kolichestvo examenov:%s' \
