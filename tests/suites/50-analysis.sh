@@ -26,7 +26,7 @@ tidy() {
   [ ${#sources[@]} -gt 0 ] || { echo "no file of src/ in $build/compile_commands.json" >&2; return 1; }
   echo "--- clang-tidy, ${#sources[@]} files of $build"
   printf '%s\n' "${sources[@]}" |
-    xargs -P 4 -n 1 clang-tidy -p "$build" --quiet --warnings-as-errors='*' "$@" \
+    xargs -P "$(nproc)" -n 1 clang-tidy -p "$build" --quiet --warnings-as-errors='*' "$@" \
       2> >(grep -vE '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' >&2)
 }
 
