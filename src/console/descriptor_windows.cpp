@@ -7,7 +7,7 @@ namespace console::windows {
 namespace {
 
 // The most one call hands over; a console is not asked for more at once.
-constexpr std::size_t kMostPerCall = 16 * 1024;
+constexpr std::size_t kMostPerCall = std::size_t{16} * 1024;
 
 DWORD call_size(std::size_t size) {
   return static_cast<DWORD>(std::min(size, kMostPerCall));
@@ -19,7 +19,7 @@ std::size_t HandleReader::read(std::span<char> into) {
   for (;;) {
     DWORD got = 0;
     SetLastError(ERROR_SUCCESS);
-    const bool done = ReadFile(handle_, into.data(), call_size(into.size()), &got, nullptr);
+    const bool done = ReadFile(handle_, into.data(), call_size(into.size()), &got, nullptr) != 0;
     if (done && got > 0) return got;
     // An empty read from a pipe is an empty write at the other end, not the end of the pipe.
     if (done && GetFileType(handle_) == FILE_TYPE_PIPE) continue;
@@ -37,7 +37,7 @@ bool HandleWriter::write(std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD put = 0;
     // A full disk, a pipe nobody reads (ERROR_NO_DATA), a missing handle.
-    if (!WriteFile(handle_, bytes.data(), call_size(bytes.size()), &put, nullptr)) return false;
+    if (WriteFile(handle_, bytes.data(), call_size(bytes.size()), &put, nullptr) == 0) return false;
     if (put == 0) return false;
     bytes.remove_prefix(put);
   }
