@@ -54,6 +54,8 @@ dialogue 0 nan >"$work/none.out"
 # or file.
 run() {
   local name=$1 input=$2 output=$3 in=$4 expected=$5 out="$work/$1.got" status
+  # The cats make the pipes the program reads from and writes to.
+  # shellcheck disable=SC2002
   case "$input/$output" in
     pipe/pipe)
       cat "$in" | timeout "$limit" "$wine" "$exe" | cat >"$out"
