@@ -2,7 +2,8 @@
 # The Windows program under Wine, started from this (host) side as a checker on Linux starts it:
 # standard input a host pipe, a host file, /dev/null or closed, standard output a host pipe or
 # file. Each run must end once its input has ended and write exactly the dialogue, CR LF and all;
-# while its input is held open without data it waits, and a wait costs no processor time.
+# while its input is held open without data it waits, and a wait costs no processor time; and an
+# output lost only at the end still makes the exit status 1.
 #
 #   host_streams_windows.sh WINE SREDNIA_EXE
 #
@@ -187,5 +188,33 @@ dialogue 3 4.333333 >"$work/held.out"
 wait_for_output "$work/held.out" whole ||
   fail "Held: the output is not the dialogue: $(od -c "$work/held.got" | tail -n 3)"
 echo "ran Held"
+
+# --- Output lost at the very end ---
+
+# The reader of the output goes away once it has the prompts, and the key comes after that: only
+# the last write, the mean at the end, is lost, and the exit status must say so.
+mkfifo "$work/lost.in" "$work/lost.out"
+{ header && printf 'Ocenka examena1:'; } >"$work/lost.prompts"
+head -c "$(wc -c <"$work/lost.prompts")" "$work/lost.out" >"$work/lost.got" &
+reader_pid=$!
+"$wine" "$exe" <"$work/lost.in" >"$work/lost.out" &
+waiting_pid=$!
+exec 3>"$work/lost.in"
+printf '1\n5\n' >&3
+wait "$reader_pid" # the prompts are read, and the reader is gone
+cmp -s "$work/lost.prompts" "$work/lost.got" || fail "Lost: the prompts did not come"
+printf 'k' >&3
+exec 3>&-
+deadline=$((SECONDS + limit))
+while kill -0 "$waiting_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
+if kill -0 "$waiting_pid" 2>/dev/null; then
+  fail "Lost: still running after ${limit}s (hung), ended"
+  kill "$waiting_pid"
+fi
+wait "$waiting_pid"
+status=$?
+waiting_pid=
+[ "$status" -eq 1 ] || fail "Lost: exited with status $status, not 1, though the mean was lost"
+echo "ran Lost"
 
 [ "$failures" -eq 0 ]
