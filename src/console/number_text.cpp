@@ -67,7 +67,7 @@ class ExactMagnitude {
     return static_cast<std::uint32_t>(remainder);
   }
 
-  bool whole_is_zero() const { return high_ == kPoint && limb_[kPoint] == 0; }
+  [[nodiscard]] bool whole_is_zero() const { return high_ == kPoint && limb_[kPoint] == 0; }
 
   // Adds one to the integer part, for a rounding that carried out of the decimals. Only a
   // magnitude with a fraction rounds, and that is below 2^24: the carry stays in the lowest limb.
@@ -77,7 +77,7 @@ class ExactMagnitude {
   // the next decimal carries into them when the fraction left is at least one half. When it is
   // exactly one half (a magnitude that is an odd multiple of 1/128, at the sixth decimal of
   // fixed notation) they go to the even neighbour, as the C++ library's conversion does.
-  bool rounds_up(std::uint32_t last_digit) const {
+  [[nodiscard]] bool rounds_up(std::uint32_t last_digit) const {
     constexpr std::uint32_t kHalf = 0x80000000u;
     if (limb_[kPoint - 1] != kHalf) return limb_[kPoint - 1] > kHalf;
     const bool beyond_half =
@@ -176,7 +176,7 @@ std::string_view int16_text(std::int16_t value, char (&room)[kNumberTextSize]) {
 // Everything is decided from the float's bits, and the digits are worked out with integers
 // alone: the same text on every system, whether or not it has floating-point conversions.
 std::string_view float_text(float value, char (&room)[kNumberTextSize]) {
-  std::uint32_t bits;
+  std::uint32_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
   const std::uint32_t magnitude = bits & ~kSignBit;
   char* last = room;
@@ -185,7 +185,7 @@ std::string_view float_text(float value, char (&room)[kNumberTextSize]) {
   } else if (magnitude == 0) {
     *last++ = '0';
   } else {
-    if (bits & kSignBit) *last++ = '-';
+    if ((bits & kSignBit) != 0) *last++ = '-';
     if (magnitude == kInfinityBits) {
       last = std::copy_n("inf", 3, last);
     } else {
