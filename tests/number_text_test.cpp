@@ -51,12 +51,12 @@ TEST(FloatText, WritesSixDecimalsWithTrailingZerosDropped) {
 
 TEST(FloatText, ChoosesScientificBelowTenToTheMinusFourBeforeRounding) {
   const FloatCase cases[] = {
-      {9.999e-05f, "9.999e-05"},  // 9.99900003...e-05
-      {1.0e-4f, "1e-04"},         // 9.99999974...e-05, nearest to 0.0001 but below it
+      {9.999e-05f, "9.999e-05"},                // 9.99900003...e-05
+      {1.0e-4f, "1e-04"},                       // 9.99999974...e-05, nearest to 0.0001 but below it
+      {from_bits(0x38d1b716), "9.999999e-05"},  // 9.99999902e-05, the float below it: no carry
       {1.0f / 32767.0f, "3.051851e-05"},
-      {1.0e-5f, "1e-05"},                       // 9.99999975e-06: rounding carries d to 10, e grows
-      {from_bits(0x38d1b716), "9.999999e-05"},  // 9.99999902e-05, the float below that: no carry
-      {5.0e-5f, "5e-05"},                       // 4.99999987e-05
+      {1.0e-5f, "1e-05"},  // 9.99999975e-06: rounding carries d to 10, e grows
+      {5.0e-5f, "5e-05"},  // 4.99999987e-05
       {1.5e-38f, "1.5e-38"},
       {from_bits(0x00800000), "1.175494e-38"},  // the smallest normal float
       {from_bits(0x007fffff), "1.175494e-38"},  // the largest subnormal one
