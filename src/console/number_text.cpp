@@ -33,8 +33,7 @@ constexpr std::uint32_t kBillion = 1000 * kMillion;
 class ExactMagnitude {
  public:
   // m * 2^(place - 160): m with its lowest bit at `place`, counted from the bottom of the fraction.
-  ExactMagnitude(std::uint32_t m, unsigned place)
-      : low_(std::min(place / 32, kPoint)), high_(std::max(place / 32 + 1, kPoint)) {
+  ExactMagnitude(std::uint32_t m, unsigned place) : low_(std::min(place / 32, kPoint)) {
     const std::uint64_t placed = std::uint64_t{m} << (place % 32);  // below 2^(24 + 31)
     limb_[place / 32] = static_cast<std::uint32_t>(placed);
     limb_[place / 32 + 1] = static_cast<std::uint32_t>(placed >> 32);
@@ -58,16 +57,17 @@ class ExactMagnitude {
   // limb < 2^62.
   std::uint32_t divide_whole(std::uint32_t divisor) {
     std::uint64_t remainder = 0;
-    for (unsigned i = high_ + 1; i-- > kPoint;) {
+    for (unsigned i = kLimbs; i-- > kPoint;) {
       const std::uint64_t part = remainder << 32 | limb_[i];
       limb_[i] = static_cast<std::uint32_t>(part / divisor);
       remainder = part % divisor;
     }
-    while (high_ > kPoint && limb_[high_] == 0) --high_;
     return static_cast<std::uint32_t>(remainder);
   }
 
-  [[nodiscard]] bool whole_is_zero() const { return high_ == kPoint && limb_[kPoint] == 0; }
+  [[nodiscard]] bool whole_is_zero() const {
+    return std::all_of(limb_ + kPoint, limb_ + kLimbs, [](std::uint32_t l) { return l == 0; });
+  }
 
   // Adds one to the integer part, for a rounding that carried out of the decimals. Only a
   // magnitude with a fraction rounds, and that is below 2^24: the carry stays in the lowest limb.
@@ -89,10 +89,10 @@ class ExactMagnitude {
   static constexpr unsigned kPoint = 5;
   static constexpr unsigned kLimbs = 2 * kPoint;
   std::uint32_t limb_[kLimbs] = {};
-  // The limbs below low_ and above high_ are zero and stay so: a product carries only upwards,
-  // a quotient only shrinks. Leaving them out is only for speed.
-  unsigned low_;   // the lowest limb of the fraction that may hold a bit, or kPoint
-  unsigned high_;  // the highest limb of the integer part that may hold a bit, at least kPoint
+  // The lowest limb of the fraction that may hold a bit, or kPoint when none does. The limbs
+  // below it are zero and stay so, as a product carries only upwards: leaving them out of the
+  // products only saves time.
+  unsigned low_;
 };
 
 // Writes n in decimal, with zeros in front of it up to `width` digits.
