@@ -8,21 +8,42 @@
 // nothing of what it interprets; the sequence would show there as stray characters, so the
 // screen is left as it is. Any other TERM gets the sequence: every terminal in use today knows it.
 //
-// The settings, changed only on standard input's terminal and always from those it had:
+// The settings, changed only on standard input's terminal and always from the user's:
 //   while the dialogue reads its answers, the suspend key is off, so Ctrl+Z and Enter bring the
 //     byte 26 that ends the input instead of stopping the program; the line editing is the
 //     terminal's own, and Ctrl+D ends the input too;
 //   while getch waits for a key, no echo, no line editing, no signal keys, no flow control and
 //     no translation of Enter, so each key arrives as the bytes the terminal sends for it.
-// The settings the program found are put back after the key wait and at every way out: at normal
-// exit, and on SIGHUP, SIGINT, SIGQUIT or SIGTERM, which then end the program as they would have.
-// The changes never discard what the user typed ahead (TCSANOW, never TCSAFLUSH).
+// The user's settings are put back after the key wait and at every way out: at normal exit, and
+// on SIGHUP, SIGINT, SIGQUIT or SIGTERM, which then end the program as they would have. The
+// changes never discard what the user typed ahead (TCSANOW, never TCSAFLUSH).
 //
-// How signals are met: while the terminal is changed, those four are blocked, and let through
-// only inside ppoll, where the program waits for input or for room to write. Their handler just
-// records the signal; ppoll then returns, the terminal is restored, and the signal is raised again
-// with its earlier action. A signal can't slip in between a check and a wait, since ppoll swaps
-// the mask atomically.
+// Job control. The user's settings are those in force when the program is in the foreground:
+// at the start, and again each time it is continued after a stop. A program started in the
+// background touches nothing until it is brought to the foreground: it checks with tcgetpgrp,
+// and while it is in the background it rewrites the settings it finds unchanged, which stops it
+// by SIGTTOU as any background job that touches the terminal is stopped; continued (fg, or bg
+// to be stopped again), it checks again. Where SIGTTOU cannot stop it (ignored or blocked by
+// whoever started it) the system lets it change the terminal from the background, and so does
+// the program; where the system refuses (an orphaned process group: nobody is left to bring it
+// back), the terminal is left alone and reads of it fail, which ends the input.
+// SIGTSTP (kill -TSTP; the keys raise none), SIGTTIN and SIGTTOU, while the settings are
+// changed, put the user's settings back and stop the program, by the same signal with its
+// default action; continued, it takes the settings in force then as the user's, applies its own
+// again (line input or the key wait, whichever it was in) and goes on where it was: a key wait
+// keeps waiting, a line being typed keeps being read.
+//
+// How signals are met: while the terminal is changed, those seven are blocked, and let through
+// only inside ppoll, where the program waits for input or for room to write, and SIGTTIN also
+// in a read of the terminal and SIGTTOU in the rewrite that checks for the foreground, so that
+// the system stops the program there rather than fail the read or let the rewrite through.
+// Their handler just records the signal; the call returns, and the program acts on it: the
+// terminal is restored and the signal raised again with its earlier action, after which an ending
+// signal has ended the program and a stop signal has stopped it until it is continued. A signal
+// can't slip in between a check and a wait, since ppoll swaps the mask atomically. A read of the
+// terminal that fails with EIO in the background (SIGTTIN ignored or blocked by whoever started
+// the program) stops it as its check for the foreground does, then reads again; only where
+// nothing can stop it is the failure taken for the end of the input.
 
 #include <errno.h>
 #include <fcntl.h>
@@ -43,39 +64,62 @@
 namespace console::posix {
 namespace {
 
-constexpr int kTrapped[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+// The signals that end the program, then those that stop it.
+constexpr int kTrapped[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU};
+
+bool stops(int signal_number) {
+  return signal_number == SIGTSTP || signal_number == SIGTTIN || signal_number == SIGTTOU;
+}
 
 // How long the rest of a key's bytes may take to follow its first. A lone Escape is told from the
 // start of a cursor key by this wait alone.
 constexpr int kKeyRestMs = 100;
 
+enum class Mode { kLine, kKey };
+
 struct Changed {
-  bool now = false;        // the terminal differs from `original`, and signals are trapped
-  termios original{};      // the settings found at the start
+  bool now = false;      // signals are trapped: the program may have changed the terminal
+  bool applied = false;  // the terminal has the program's settings, `original` the user's
+  Mode mode = Mode::kLine;
+  termios original{};      // the user's settings
   sigset_t mask_before{};  // the signal mask found, which is the mask inside ppoll too
   struct sigaction action_before[std::size(kTrapped)]{};
 };
 
 bool stdin_is_terminal = false;
 Changed changed;
-volatile std::sig_atomic_t caught = 0;
+volatile std::sig_atomic_t caught_end = 0;
+volatile std::sig_atomic_t caught_stop = 0;
 
 void record(int signal_number) {
-  caught = signal_number;
+  if (stops(signal_number)) {
+    caught_stop = signal_number;
+  } else {
+    caught_end = signal_number;
+  }
+}
+
+struct sigaction trap_action() {
+  struct sigaction trap {};
+  trap.sa_handler = record;
+  sigemptyset(&trap.sa_mask);
+  for (const int s : kTrapped) sigaddset(&trap.sa_mask, s);
+  trap.sa_flags = 0;  // no SA_RESTART: the call must return to act on the signal
+  return trap;
+}
+
+std::size_t index_of(int signal_number) {
+  std::size_t i = 0;
+  while (kTrapped[i] != signal_number) ++i;
+  return i;
 }
 
 void trap_signals() {
-  sigset_t trapped;
-  sigemptyset(&trapped);
-  for (const int s : kTrapped) sigaddset(&trapped, s);
-  sigprocmask(SIG_BLOCK, &trapped, &changed.mask_before);
+  const struct sigaction trap = trap_action();
+  sigprocmask(SIG_BLOCK, &trap.sa_mask, &changed.mask_before);
   for (std::size_t i = 0; i < std::size(kTrapped); ++i) {
     sigaction(kTrapped[i], nullptr, &changed.action_before[i]);
     if (changed.action_before[i].sa_handler == SIG_IGN) continue;  // ignored it was, and stays
-    struct sigaction trap {};
-    trap.sa_handler = record;
-    trap.sa_mask = trapped;
-    trap.sa_flags = 0;  // no SA_RESTART: the wait must return to act on the signal
     sigaction(kTrapped[i], &trap, nullptr);
   }
 }
@@ -89,17 +133,17 @@ void release_signals() {
   sigprocmask(SIG_SETMASK, &changed.mask_before, nullptr);
 }
 
+// The mask now, less `signal_number` unless it was blocked when the program found it.
+sigset_t letting_through(int signal_number) {
+  sigset_t mask;
+  sigprocmask(SIG_SETMASK, nullptr, &mask);
+  if (sigismember(&changed.mask_before, signal_number) == 0) sigdelset(&mask, signal_number);
+  return mask;
+}
+
 void apply(const termios& settings) {
   while (tcsetattr(STDIN_FILENO, TCSANOW, &settings) != 0 && errno == EINTR) {
   }
-}
-
-void change_terminal(const termios& settings) {
-  if (!changed.now) {
-    trap_signals();
-    changed.now = true;
-  }
-  apply(settings);
 }
 
 termios line_settings() {
@@ -128,10 +172,84 @@ termios key_settings() {
   return key;                                       // output settings stay as they were
 }
 
+// Puts the user's settings back, if the program's are in force.
+void give_back() {
+  if (changed.applied) apply(changed.original);
+  changed.applied = false;
+}
+
+void stop_by(int signal_number);
+
+enum class Foreground {
+  kYes,      // in the foreground, or the terminal is not the controlling one
+  kAllowed,  // in the background, but the system lets the program change the terminal
+  kNever,    // in the background for good, or no terminal any more: leave it alone
+};
+
+// Waits, stopped, until the program is in the foreground; see the top of this file.
+Foreground reach_foreground() {
+  for (;;) {
+    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+    if (foreground == -1 || foreground == getpgrp()) return Foreground::kYes;
+    termios now{};
+    if (tcgetattr(STDIN_FILENO, &now) != 0) return Foreground::kNever;
+    const sigset_t touching = letting_through(SIGTTOU);
+    sigset_t held;
+    sigprocmask(SIG_SETMASK, &touching, &held);
+    const int done = tcsetattr(STDIN_FILENO, TCSANOW, &now);
+    const int error = errno;
+    sigprocmask(SIG_SETMASK, &held, nullptr);
+    if (caught_stop != 0) {
+      stop_by(caught_stop);  // and continued: check again
+    } else if (done == 0) {
+      return Foreground::kAllowed;
+    } else if (error != EINTR) {
+      return Foreground::kNever;
+    }
+  }
+}
+
+// Puts the settings of the mode in force on the terminal, first taking the settings in force as
+// the user's when the program's are not on it already.
+void apply_mode() {
+  if (!changed.applied) {
+    if (reach_foreground() == Foreground::kNever) return;
+    if (tcgetattr(STDIN_FILENO, &changed.original) != 0) return;
+    changed.applied = true;
+  }
+  apply(changed.mode == Mode::kLine ? line_settings() : key_settings());
+}
+
+// Stops the program by `signal_number`, the user's settings back on the terminal; once it is
+// continued, its own again.
+void stop_by(int signal_number) {
+  caught_stop = 0;
+  give_back();
+  const std::size_t i = index_of(signal_number);
+  sigaction(signal_number, &changed.action_before[i], nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  static_cast<void>(raise(signal_number));   // pending until it is let through
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);  // stopped here, until continued
+  sigprocmask(SIG_BLOCK, &only, nullptr);
+  const struct sigaction trap = trap_action();
+  sigaction(signal_number, &trap, nullptr);
+  apply_mode();
+}
+
 [[noreturn]] void end_by(int signal_number) {
   restore_terminal();
   static_cast<void>(raise(signal_number));  // should it fail, the next line ends the program
   _exit(128 + signal_number);               // only if its earlier action was to carry on
+}
+
+// Acts on a signal recorded; true when it was one that stopped the program.
+bool act_on_signals() {
+  if (caught_end != 0) end_by(caught_end);
+  if (caught_stop == 0) return false;
+  stop_by(caught_stop);
+  return true;
 }
 
 // One byte from standard input, straight from the descriptor; false at its end.
@@ -156,13 +274,18 @@ std::size_t read_key(unsigned char (&key)[kLongestKey]) {
 }  // namespace
 
 void start_line_input() {
-  stdin_is_terminal = isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &changed.original) == 0;
-  if (stdin_is_terminal) change_terminal(line_settings());
+  termios found{};
+  stdin_is_terminal = isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &found) == 0;
+  if (!stdin_is_terminal) return;
+  trap_signals();
+  changed.now = true;
+  changed.mode = Mode::kLine;
+  apply_mode();
 }
 
 void restore_terminal() {
   if (!changed.now) return;
-  apply(changed.original);
+  give_back();
   changed.now = false;
   release_signals();
 }
@@ -176,15 +299,43 @@ bool wait_ready(int fd, short events, int timeout_ms) {
   for (;;) {
     int ready = 0;
     if (changed.now) {
+      if (act_on_signals()) continue;
       const timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1'000'000L};
       ready = ppoll(&wanted, 1, timeout_ms < 0 ? nullptr : &limit, &changed.mask_before);
+      if (act_on_signals()) continue;  // stopped and continued: wait again
     } else {
       ready = poll(&wanted, 1, timeout_ms);
     }
-    if (caught != 0) end_by(caught);
     if (ready >= 0) return ready > 0;
     if (errno != EINTR) return true;  // the read or write that follows says what is wrong
   }
+}
+
+ssize_t read_once(int fd, std::span<char> into) {
+  if (!changed.now || fd != STDIN_FILENO) return ::read(fd, into.data(), into.size());
+  const sigset_t reading = letting_through(SIGTTIN);
+  sigset_t held;
+  sigprocmask(SIG_SETMASK, &reading, &held);
+  const ssize_t got = ::read(fd, into.data(), into.size());
+  const int error = errno;
+  sigprocmask(SIG_SETMASK, &held, nullptr);
+  if (act_on_signals() && got < 0) {
+    errno = EINTR;  // stopped by SIGTTIN, and continued in the foreground: read again
+    return -1;
+  }
+  if (got < 0 && error == EIO && changed.applied) {
+    // In the background, where the read could not stop the program: the check for the
+    // foreground may, with the user's settings back.
+    give_back();
+    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+    if (foreground != -1 && foreground != getpgrp() && reach_foreground() == Foreground::kYes) {
+      apply_mode();
+      errno = EINTR;
+      return -1;
+    }
+  }
+  errno = error;
+  return got;
 }
 
 }  // namespace console::posix
@@ -219,7 +370,8 @@ int getch() {
     unsigned char byte = 0;
     return read_byte(byte) ? byte : kEnd;
   }
-  change_terminal(key_settings());
+  changed.mode = Mode::kKey;
+  apply_mode();
   held = read_key(pending);
   restore_terminal();
   next = 1;
