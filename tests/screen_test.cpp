@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "named_cases.h"
@@ -261,7 +262,8 @@ enum class Stop {
 };
 
 struct JobControl {
-  const char* name;
+  std::string name;
+  const char* shell;
   Stop stop;
 };
 
@@ -301,7 +303,7 @@ bool at_shell_prompt(const Screen& s) {
 TEST_P(JobControlTest, GoesOnWhereItWasOnceInTheForeground) {
   const Stop stop = GetParam().stop;
   const std::string binary = std::string{"'"} + SREDNIA_BINARY + "'";
-  Pane pane(Start{.shell = true});
+  Pane pane(Start{.shell = GetParam().shell});
   Screen last;
   ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
   const bool background = stop == Stop::kInTheBackground || stop == Stop::kBackgroundThenBg;
@@ -385,11 +387,16 @@ TEST_P(JobControlTest, GoesOnWhereItWasOnceInTheForeground) {
   pane.type("k");  // one key, no Enter, ends the run
   ASSERT_TRUE(pane.wait_until(at_shell_prompt, last))
       << "the key did not end the run:" << testing::PrintToString(last);
-  // The shell's prompt follows the mean, or the shell's own lines once it was stopped there.
-  const std::string mean_row =
-      stop == Stop::kAtTheKeyWait ? "Vasha srednia ocenka:4" : "Vasha srednia ocenka:4$>";
-  EXPECT_NE(std::find(last.lines.begin(), last.lines.end(), mean_row), last.lines.end())
-      << "the mean is gone, or the key was shown:" << testing::PrintToString(last);
+  // The key is not shown: the shell's prompt follows the mean, or, when the program was stopped
+  // at the key wait, the shell's own lines, and then stands alone in its row.
+  if (stop == Stop::kAtTheKeyWait) {
+    EXPECT_EQ(cursor_row(last), "$>") << testing::PrintToString(last);
+    EXPECT_TRUE(std::any_of(last.lines.begin(), last.lines.end(), [](const std::string& row) {
+      return row.starts_with("Vasha srednia ocenka:4");
+    })) << testing::PrintToString(last);
+  } else {
+    EXPECT_EQ(cursor_row(last), "Vasha srednia ocenka:4$>") << testing::PrintToString(last);
+  }
   pane.type("echo $? >status; stty -g >after; printf '\\033]2;srednia-run-ended\\033\\\\'");
   pane.press("Enter");
   ASSERT_TRUE(pane.wait_until([](const Screen& s) { return s.ended; }, last))
@@ -399,13 +406,24 @@ TEST_P(JobControlTest, GoesOnWhereItWasOnceInTheForeground) {
   EXPECT_EQ(pane.file("after"), pane.file("before")) << "stty -g after the run differs";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    screen, JobControlTest,
-    testing::Values(JobControl{"StoppedAtAPromptThenFg", Stop::kAtAPrompt},
-                    JobControl{"StoppedAtTheKeyWaitThenFg", Stop::kAtTheKeyWait},
-                    JobControl{"StartedInTheBackgroundThenFg", Stop::kInTheBackground},
-                    JobControl{"StartedInTheBackgroundThenBgThenFg", Stop::kBackgroundThenBg}),
-    ByName{});
+// In a shell with a line editor of its own, whose settings are not the user's, and in one
+// without, which puts back no settings of its own after a job.
+std::vector<JobControl> job_control_runs() {
+  std::vector<JobControl> runs;
+  for (const auto& [shell_name, shell] :
+       {std::pair{"Bash", "bash --norc --noprofile -i"}, std::pair{"PlainSh", "dash -i"}}) {
+    for (const auto& [name, stop] :
+         {std::pair{"StoppedAtAPromptThenFg", Stop::kAtAPrompt},
+          std::pair{"StoppedAtTheKeyWaitThenFg", Stop::kAtTheKeyWait},
+          std::pair{"StartedInTheBackgroundThenFg", Stop::kInTheBackground},
+          std::pair{"StartedInTheBackgroundThenBgThenFg", Stop::kBackgroundThenBg}}) {
+      runs.push_back({std::string{shell_name} + "_" + name, shell, stop});
+    }
+  }
+  return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(screen, JobControlTest, testing::ValuesIn(job_control_runs()), ByName{});
 
 // Standard output redirected to a file from the terminal: the screen is cleared all the same and
 // then shows only the echo of what was typed; the file holds the dialogue's text and nothing else.

@@ -220,8 +220,8 @@ void apply_mode() {
   apply(changed.mode == Mode::kLine ? line_settings() : key_settings());
 }
 
-// Stops the program by `signal_number`, the user's settings back on the terminal; once it is
-// continued, its own again.
+// Stops the program by `signal_number`, the user's settings back on the terminal, and returns
+// once it is continued.
 void stop_by(int signal_number) {
   caught_stop = 0;
   give_back();
@@ -235,7 +235,6 @@ void stop_by(int signal_number) {
   sigprocmask(SIG_BLOCK, &only, nullptr);
   const struct sigaction trap = trap_action();
   sigaction(signal_number, &trap, nullptr);
-  apply_mode();
 }
 
 [[noreturn]] void end_by(int signal_number) {
@@ -244,11 +243,13 @@ void stop_by(int signal_number) {
   _exit(128 + signal_number);               // only if its earlier action was to carry on
 }
 
-// Acts on a signal recorded; true when it was one that stopped the program.
+// Acts on a signal recorded; true when it was one that stopped the program, which has been
+// continued and has its settings on the terminal again.
 bool act_on_signals() {
   if (caught_end != 0) end_by(caught_end);
   if (caught_stop == 0) return false;
   stop_by(caught_stop);
+  apply_mode();
   return true;
 }
 
