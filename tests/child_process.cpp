@@ -267,18 +267,21 @@ void Child::start(Input input, Output output, Terminal* terminal) {
 
   if (terminal != nullptr) {
     sources[0] = sources[2] = terminal->slave();
-  } else if (input == Input::kPipe) {
+  } else if (input == Input::kPipe || input == Input::kNonBlockingPipe) {
     checked(pipe2(in_pipe.data(), O_CLOEXEC), "pipe2");
     sources[0] = in_pipe[0];
+    if (input == Input::kNonBlockingPipe) set_non_blocking(in_pipe[0]);
   } else if (input == Input::kNull) {
     sources[0] = file_in = checked(open("/dev/null", O_RDONLY | O_CLOEXEC), "open /dev/null");
   }
 
   switch (output) {
     case Output::kPipe:
+    case Output::kNonBlockingPipe:
     case Output::kReaderGone:
       checked(pipe2(out_pipe.data(), O_CLOEXEC), "pipe2");
       sources[1] = out_pipe[1];
+      if (output == Output::kNonBlockingPipe) set_non_blocking(out_pipe[1]);
       if (output == Output::kReaderGone) close_fd(out_pipe[0]);
       break;
     case Output::kFull:
@@ -355,6 +358,12 @@ void Child::close_input() {
   close_fd(input_);
 }
 
+void Child::hold_input(std::size_t bytes) {
+  if (fcntl(input_, F_SETPIPE_SZ, static_cast<int>(bytes)) < static_cast<int>(bytes)) {
+    fail("F_SETPIPE_SZ");
+  }
+}
+
 std::size_t Child::unread_input() const {
   int queued = 0;
   checked(ioctl(input_, FIONREAD, &queued), "FIONREAD");
@@ -382,6 +391,26 @@ bool Child::wait_output(std::string_view text) {
     if (output_fd_ < 0 || deadline.passed()) return false;
     if (wait_fd(output_fd_, POLLIN, deadline.remaining_ms())) read_output();
   }
+}
+
+bool Child::read_output_slowly() {
+  Deadline deadline;
+  while (output_fd_ >= 0) {
+    if (deadline.passed()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    if (!wait_fd(output_fd_, POLLIN, deadline.remaining_ms())) continue;
+    std::array<char, 4096> chunk;
+    const ssize_t got = read(output_fd_, chunk.data(), chunk.size());
+    if (got > 0) {
+      output_.append(chunk.data(), static_cast<std::size_t>(got));
+      deadline.restart();
+    } else if (got == 0) {
+      close_fd(output_fd_);
+    } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+      fail("read");
+    }
+  }
+  return true;
 }
 
 void Child::close_output() {

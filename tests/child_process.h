@@ -35,18 +35,20 @@ void PrintTo(const Ending& ending, std::ostream* out);
 
 // Where a piped child's standard input comes from.
 enum class Input {
-  kPipe,    // a pipe the test writes into
-  kNull,    // /dev/null
-  kClosed,  // descriptor 0 closed
+  kPipe,             // a pipe the test writes into
+  kNonBlockingPipe,  // the same, its end left non-blocking (O_NONBLOCK) for the program
+  kNull,             // /dev/null
+  kClosed,           // descriptor 0 closed
 };
 
 // Where the child's standard output goes.
 enum class Output {
-  kPipe,        // a pipe the test reads
-  kFull,        // /dev/full, where every write fails
-  kClosed,      // descriptor 1 closed
-  kReaderGone,  // a pipe whose read end is closed before the program starts
-  kTerminal,    // the pseudo-terminal (terminal runs only)
+  kPipe,             // a pipe the test reads
+  kNonBlockingPipe,  // the same, its end left non-blocking (O_NONBLOCK) for the program
+  kFull,             // /dev/full, where every write fails
+  kClosed,           // descriptor 1 closed
+  kReaderGone,       // a pipe whose read end is closed before the program starts
+  kTerminal,         // the pseudo-terminal (terminal runs only)
 };
 
 // The test's own environment, less the variables named in `dropped`, plus `added` (NAME=value)
@@ -123,6 +125,8 @@ class Child {
   // neither side can block the other. Returns how many bytes the program took.
   std::size_t feed(const std::function<std::string_view()>& next);
   void close_input();
+  // Lets the input pipe hold `bytes` before a write to it must wait for the program.
+  void hold_input(std::size_t bytes);
   // How many bytes written to the input pipe the program has not read (yet).
   std::size_t unread_input() const;
   // Waits until the program has read everything written to its input pipe.
@@ -130,6 +134,9 @@ class Child {
 
   // Reads the output pipe until `text` appears in all that was read.
   bool wait_output(std::string_view text);
+  // Reads the output to its end a little at a time, with pauses, so that the pipe stays full and
+  // the program must wait for room to write.
+  bool read_output_slowly();
   // Closes the read end of the output pipe, as a reader that goes away does.
   void close_output();
   const std::string& output() const { return output_; }
