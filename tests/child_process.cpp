@@ -243,8 +243,8 @@ Child::Child(Input input, Output output) {
   start(input, output, nullptr);
 }
 
-Child::Child(Terminal& terminal, Output output) {
-  start(Input::kPipe, output, &terminal);
+Child::Child(Terminal& terminal, Output output, Input input) {
+  start(input, output, &terminal);
 }
 
 Child::~Child() {
@@ -265,8 +265,10 @@ void Child::start(Input input, Output output, Terminal* terminal) {
   int file_in = -1;
   int file_out = -1;
 
-  if (terminal != nullptr) {
-    sources[0] = sources[2] = terminal->slave();
+  if (terminal != nullptr) sources[2] = terminal->slave();
+  if (input == Input::kTerminal) {
+    if (terminal == nullptr) throw std::logic_error("terminal input without a terminal");
+    sources[0] = terminal->slave();
   } else if (input == Input::kPipe || input == Input::kNonBlockingPipe) {
     checked(pipe2(in_pipe.data(), O_CLOEXEC), "pipe2");
     sources[0] = in_pipe[0];

@@ -33,12 +33,13 @@ Ending exited(int status);
 Ending killed_by(int signal_number);
 void PrintTo(const Ending& ending, std::ostream* out);
 
-// Where a piped child's standard input comes from.
+// Where the child's standard input comes from.
 enum class Input {
   kPipe,             // a pipe the test writes into
   kNonBlockingPipe,  // the same, its end left non-blocking (O_NONBLOCK) for the program
   kNull,             // /dev/null
   kClosed,           // descriptor 0 closed
+  kTerminal,         // the pseudo-terminal (terminal runs only)
 };
 
 // Where the child's standard output goes.
@@ -110,9 +111,10 @@ class Child {
  public:
   // Through pipes or files only: no controlling terminal.
   Child(Input input, Output output);
-  // In `terminal`, its controlling terminal, on descriptors 0 and 2, and on 1 unless `output`
-  // says otherwise.
-  explicit Child(Terminal& terminal, Output output = Output::kTerminal);
+  // In `terminal`, its controlling terminal, on descriptor 2, and on 0 and 1 unless `input` and
+  // `output` say otherwise.
+  explicit Child(Terminal& terminal, Output output = Output::kTerminal,
+                 Input input = Input::kTerminal);
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;

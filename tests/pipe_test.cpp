@@ -305,6 +305,26 @@ std::vector<LostOutput> lost_outputs() {
 
 INSTANTIATE_TEST_SUITE_P(pipe, LostOutputTest, testing::ValuesIn(lost_outputs()), ByName{});
 
+// Output to a pipe, not a terminal, is held until the end: the result goes out only in the last
+// flush, as the program ends. A reader gone after the last prompt has come, before the key, loses
+// that result alone, and the run does not succeed either.
+TEST(pipe, ResultLostInTheLastFlushExitsWithOne) {
+  Child child(Input::kPipe, Output::kPipe);
+  std::string shown = header();
+  ASSERT_TRUE(child.wait_output(shown)) << child.output();
+  for (const std::string_view answer : {"2\n", "4\n"}) {
+    ASSERT_TRUE(child.write(answer));
+    shown += "Ocenka examena" + std::to_string(answer == "2\n" ? 1 : 2) + ":";
+    ASSERT_TRUE(child.wait_output(shown)) << child.output();
+  }
+  ASSERT_TRUE(child.write("5\n"));
+  ASSERT_TRUE(child.wait_input_taken());
+  child.close_output();
+  ASSERT_TRUE(child.write("k")) << "the program ended before its key was written";
+  EXPECT_EQ(child.finish(), exited(1));
+  EXPECT_EQ(child.output(), shown) << "the result came before the end";
+}
+
 // A missing input is one that has ended: the count read finds nothing and no grade is asked for.
 // The exit status tells only of the output.
 struct MissingInput {

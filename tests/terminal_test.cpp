@@ -277,6 +277,26 @@ TEST(terminal, ClearGoesToTheTerminalWhenOutputIsRedirected) {
   session.expect_as_found();
 }
 
+// Answers from a pipe, output at the terminal: what shows at the terminal shows at once, so the
+// mean is on the screen while the program waits for its key, read from the pipe.
+TEST(terminal, MeanShowsBeforeTheKeyWhenTheAnswersComeFromAPipe) {
+  Session session;
+  Child child(session.terminal, Output::kTerminal, Input::kPipe);
+  ASSERT_TRUE(child.write("2\n4\n5\n"));
+  ASSERT_TRUE(session.terminal.wait_for(std::string{kResult} + "4.5"))
+      << "the mean is not shown before the key:\n"
+      << session.terminal.screen();
+  ASSERT_TRUE(child.wait_input_taken());
+  ASSERT_TRUE(child.write("k"));
+  EXPECT_EQ(child.finish(), exited(0));
+  EXPECT_EQ(session.terminal.screen(),
+            std::string{kClear} +
+                "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\n"
+                "Vvedite kolichestvo examenov:Ocenka examena1:Ocenka examena2:"
+                "Vasha srednia ocenka:4.5");
+  session.expect_as_found();
+}
+
 // The screen is cleared only at a terminal whose type says it interprets escape sequences, and
 // that holds where the clear goes to the terminal itself as well. Everything is typed ahead, so
 // the screen is the echo, then the clear or nothing, then the dialogue.
