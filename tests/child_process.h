@@ -52,6 +52,11 @@ enum class Output {
   kTerminal,         // the pseudo-terminal (terminal runs only)
 };
 
+// How a program in a terminal is started: by itself, the leader of its session; or as an
+// interactive shell starts a job, in a process group of its own under a shell in that session
+// (which job control acts on), in the terminal's foreground or in its background.
+enum class Job { kNone, kForeground, kBackground };
+
 // The test's own environment, less the variables named in `dropped`, plus `added` (NAME=value)
 // unless that is null: for a program the test starts.
 class Environment {
@@ -115,11 +120,14 @@ class Child {
   // `output` say otherwise.
   explicit Child(Terminal& terminal, Output output = Output::kTerminal,
                  Input input = Input::kTerminal);
+  // In `terminal`, all three standard descriptors on it, as a job of a shell: see Job.
+  Child(Terminal& terminal, Job job);
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
 
-  pid_t pid() const { return pid_; }
+  // The program's process.
+  pid_t pid() const { return program_; }
 
   // Writes to the input pipe; false when the program stopped reading before it took it all.
   bool write(std::string_view bytes);
@@ -144,6 +152,12 @@ class Child {
   const std::string& output() const { return output_; }
 
   void send(int signal_number);
+  // For a job: gives it the terminal and continues it (fg), or continues it in the background,
+  // the terminal the shell's (bg).
+  void fg();
+  void bg();
+  // For a job: waits until it stops, once more than before; false at the deadline.
+  bool wait_stopped();
   // Collects the output to its end and waits for the program to end; a program that outlives
   // the deadline is killed and reported as hung. The input is left as it is.
   Ending finish();
@@ -156,8 +170,13 @@ class Child {
   void start(Input input, Output output, Terminal* terminal);
   bool read_output();  // false at the end of the output
   bool reap(int options);
+  void tell_shell(char command);
 
-  pid_t pid_ = -1;
+  Job job_ = Job::kNone;
+  pid_t pid_ = -1;  // the child: the program, or the shell that runs it as a job
+  pid_t program_ = -1;
+  int shell_commands_ = -1;
+  int shell_report_ = -1;
   bool reaped_ = false;
   int status_ = 0;
   rusage usage_{};
