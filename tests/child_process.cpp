@@ -86,9 +86,13 @@ void pause_briefly() {
 }
 
 // In the child, between fork and exec: only async-signal-safe calls. The program starts as from
-// a shell: default signal actions, nothing blocked, no core files.
-[[noreturn]] void exec_program(const std::array<int, 3>& sources, char* const* environment) {
-  for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+// a shell: default signal actions but for those `ignored` (if any), nothing blocked, no core
+// files.
+[[noreturn]] void exec_program(const std::array<int, 3>& sources, char* const* environment,
+                               const sigset_t* ignored) {
+  for (int s = 1; s < NSIG; ++s) {
+    signal(s, ignored != nullptr && sigismember(ignored, s) == 1 ? SIG_IGN : SIG_DFL);
+  }
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -121,14 +125,15 @@ void pause_briefly() {
 // and continues it (fg), 'b' takes the terminal back and continues the job in the background
 // (bg). Once the program has ended, so does this shell, in the same way.
 [[noreturn]] void run_job(const std::array<int, 3>& sources, int terminal, bool foreground,
-                          int commands, int report, char* const* environment) {
+                          const sigset_t& ignored, int commands, int report,
+                          char* const* environment) {
   signal(SIGTTOU, SIG_IGN);  // as a shell, which sets the terminal's foreground from behind
   const pid_t program = fork();
   if (program < 0) _exit(126);
   if (program == 0) {
     setpgid(0, 0);
     if (foreground && tcsetpgrp(terminal, getpgrp()) != 0) _exit(126);
-    exec_program(sources, environment);
+    exec_program(sources, environment, &ignored);
   }
   setpgid(program, program);  // also here, so that it is done before either goes on
   if (foreground) tcsetpgrp(terminal, program);
@@ -166,11 +171,12 @@ void pause_briefly() {
 // In the child, between fork and exec: a session of its own, its controlling terminal
 // `terminal` unless that is -1, and the program, directly or as a job.
 [[noreturn]] void start_in_session(const std::array<int, 3>& sources, int terminal, Job job,
-                                   int commands, int report, char* const* environment) {
+                                   const sigset_t& ignored, int commands, int report,
+                                   char* const* environment) {
   setsid();
   if (terminal >= 0 && ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(126);
-  if (job == Job::kNone) exec_program(sources, environment);
-  run_job(sources, terminal, job == Job::kForeground, commands, report, environment);
+  if (job == Job::kNone) exec_program(sources, environment, nullptr);
+  run_job(sources, terminal, job == Job::kForeground, ignored, commands, report, environment);
 }
 
 }  // namespace
@@ -304,7 +310,9 @@ Child::Child(Terminal& terminal, Output output, Input input) {
   start(input, output, &terminal);
 }
 
-Child::Child(Terminal& terminal, Job job) : job_(job) {
+Child::Child(Terminal& terminal, Job job, std::initializer_list<int> ignored) : job_(job) {
+  sigemptyset(&ignored_);
+  for (const int s : ignored) sigaddset(&ignored_, s);
   start(Input::kTerminal, Output::kTerminal, &terminal);
 }
 
@@ -373,8 +381,8 @@ void Child::start(Input input, Output output, Terminal* terminal) {
   pid_ = fork();
   if (pid_ < 0) fail("fork");
   if (pid_ == 0) {
-    start_in_session(sources, terminal != nullptr ? terminal->slave() : -1, job_, commands[0],
-                     report[1], environment.get());
+    start_in_session(sources, terminal != nullptr ? terminal->slave() : -1, job_, ignored_,
+                     commands[0], report[1], environment.get());
   }
   program_ = pid_;
   if (job_ != Job::kNone) {

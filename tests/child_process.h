@@ -4,6 +4,7 @@
 // what it writes and how it ends. Every wait has a deadline: a program that hangs fails the test
 // that waits on it and is killed, it never blocks the suite.
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
@@ -120,8 +121,9 @@ class Child {
   // `output` say otherwise.
   explicit Child(Terminal& terminal, Output output = Output::kTerminal,
                  Input input = Input::kTerminal);
-  // In `terminal`, all three standard descriptors on it, as a job of a shell: see Job.
-  Child(Terminal& terminal, Job job);
+  // In `terminal`, all three standard descriptors on it, as a job of a shell (see Job), with the
+  // signals `ignored` ignored, as whoever started it may have left them.
+  Child(Terminal& terminal, Job job, std::initializer_list<int> ignored = {});
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -173,6 +175,7 @@ class Child {
   void tell_shell(char command);
 
   Job job_ = Job::kNone;
+  sigset_t ignored_{};
   pid_t pid_ = -1;  // the child: the program, or the shell that runs it as a job
   pid_t program_ = -1;
   int shell_commands_ = -1;

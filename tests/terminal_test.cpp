@@ -345,6 +345,42 @@ INSTANTIATE_TEST_SUITE_P(terminal, BackgroundTest,
                                          BackgroundStart{"ThenBgTwiceThenFg", 2}),
                          ByName{});
 
+// Whoever started the program may have left SIGTTOU ignored: the system then lets a background
+// job change the terminal, and so the program goes ahead from the background, until its first
+// read of the terminal stops it (SIGTTIN), the user's settings back. In the foreground it goes on.
+TEST(terminal, BackgroundStartWithSigttouIgnoredStopsAtItsFirstRead) {
+  Session session;
+  Child child(session.terminal, Job::kBackground, {SIGTTOU});
+  ASSERT_TRUE(child.wait_stopped()) << "not stopped in the background";
+  ASSERT_TRUE(session.terminal.wait_for(kCountPrompt)) << session.terminal.screen();
+  EXPECT_TRUE(same_settings(session.before, session.terminal.settings()));
+  child.fg();
+  ASSERT_TRUE(session.terminal.wait_settings([&](const termios& t) {
+    return t.c_cc[VSUSP] == disabled_char(session.terminal.slave());
+  })) << "no line input";
+  session.terminal.type("1\n");
+  ASSERT_TRUE(session.terminal.wait_for("Ocenka examena1:")) << session.terminal.screen();
+  session.terminal.type("5\n");
+  ASSERT_NO_FATAL_FAILURE(session.reach_key_wait("5"));
+  session.terminal.type("k");
+  EXPECT_EQ(child.finish(), exited(0));
+  session.expect_as_found();
+  EXPECT_EQ(session.terminal.queued_input(), "");
+}
+
+// With SIGTTIN ignored as well, nothing can stop the program in the background: its reads of the
+// terminal fail, which ends the input at once rather than retrying, and the terminal is left as
+// it was.
+TEST(terminal, BackgroundStartWithSigttouAndSigttinIgnoredEndsTheInput) {
+  Session session;
+  Child child(session.terminal, Job::kBackground, {SIGTTOU, SIGTTIN});
+  EXPECT_EQ(child.finish(), exited(0));
+  EXPECT_EQ(session.terminal.screen(), std::string{kClear} +
+                                           "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\n"
+                                           "Vvedite kolichestvo examenov:Vasha srednia ocenka:nan");
+  session.expect_as_found();
+}
+
 // What was typed before the program asked for it is kept: the answers typed ahead are read at
 // their prompts, and the rest of the line, not yet ended, is the key.
 TEST(terminal, TypedAheadAnswersAndKeyAreKept) {

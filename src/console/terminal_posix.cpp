@@ -180,6 +180,12 @@ void give_back() {
 
 void stop_by(int signal_number);
 
+// Whether standard input is the controlling terminal and some other process group has it.
+bool in_background() {
+  const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+  return foreground != -1 && foreground != getpgrp();
+}
+
 enum class Foreground {
   kYes,      // in the foreground, or the terminal is not the controlling one
   kAllowed,  // in the background, but the system lets the program change the terminal
@@ -189,8 +195,7 @@ enum class Foreground {
 // Waits, stopped, until the program is in the foreground; see the top of this file.
 Foreground reach_foreground() {
   for (;;) {
-    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
-    if (foreground == -1 || foreground == getpgrp()) return Foreground::kYes;
+    if (!in_background()) return Foreground::kYes;
     termios now{};
     if (tcgetattr(STDIN_FILENO, &now) != 0) return Foreground::kNever;
     const sigset_t touching = letting_through(SIGTTOU);
@@ -296,6 +301,11 @@ bool signals_held() {
 }
 
 bool wait_ready(int fd, short events, int timeout_ms) {
+  // The terminal's input is no sign of the foreground; in the background, its read is where the
+  // program is stopped, or finds it cannot be.
+  if (changed.now && fd == STDIN_FILENO && (events & POLLIN) != 0 && in_background()) {
+    return true;
+  }
   pollfd wanted{fd, events, 0};
   for (;;) {
     int ready = 0;
@@ -328,8 +338,7 @@ ssize_t read_once(int fd, std::span<char> into) {
     // In the background, where the read could not stop the program: the check for the
     // foreground may, with the user's settings back.
     give_back();
-    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
-    if (foreground != -1 && foreground != getpgrp() && reach_foreground() == Foreground::kYes) {
+    if (in_background() && reach_foreground() == Foreground::kYes) {
       apply_mode();
       errno = EINTR;
       return -1;
