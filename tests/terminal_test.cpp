@@ -345,6 +345,20 @@ INSTANTIATE_TEST_SUITE_P(terminal, BackgroundTest,
                                          BackgroundStart{"ThenBgTwiceThenFg", 2}),
                          ByName{});
 
+// A shell's kill of a stopped job sends the signal, then SIGCONT so that it is acted on: the
+// program, stopped in the background, ends by that signal rather than stopping again, and the
+// terminal is as it was.
+TEST(terminal, KilledWhileStoppedInTheBackground) {
+  Session session;
+  Child child(session.terminal, Job::kBackground);
+  ASSERT_TRUE(child.wait_stopped()) << "not stopped in the background";
+  child.send(SIGTERM);
+  child.send(SIGCONT);
+  EXPECT_EQ(child.finish(), killed_by(SIGTERM));
+  EXPECT_EQ(session.terminal.screen(), "");
+  session.expect_as_found();
+}
+
 // Whoever started the program may have left SIGTTOU ignored: the system then lets a background
 // job change the terminal, and so the program goes ahead from the background, until its first
 // read of the terminal stops it (SIGTTIN), the user's settings back. In the foreground it goes on.

@@ -19,31 +19,35 @@
 // changes never discard what the user typed ahead (TCSANOW, never TCSAFLUSH).
 //
 // Job control. The user's settings are those in force when the program is in the foreground:
-// at the start, and again each time it is continued after a stop. A program started in the
-// background touches nothing until it is brought to the foreground: it checks with tcgetpgrp,
-// and while it is in the background it rewrites the settings it finds unchanged, which stops it
-// by SIGTTOU as any background job that touches the terminal is stopped; continued (fg, or bg
-// to be stopped again), it checks again. Where SIGTTOU cannot stop it (ignored or blocked by
-// whoever started it) the system lets it change the terminal from the background, and so does
-// the program; where the system refuses (an orphaned process group: nobody is left to bring it
-// back), the terminal is left alone and reads of it fail, which ends the input.
-// SIGTSTP (kill -TSTP; the keys raise none), SIGTTIN and SIGTTOU, while the settings are
-// changed, put the user's settings back and stop the program, by the same signal with its
-// default action; continued, it takes the settings in force then as the user's, applies its own
-// again (line input or the key wait, whichever it was in) and goes on where it was: a key wait
-// keeps waiting, a line being typed keeps being read.
+// at the start, and again each time it is continued after a stop.
+//   Started in the background, the program touches nothing until it is in the foreground. It
+//     asks tcgetpgrp; while another group has the terminal, it writes back the settings it finds,
+//     unchanged, which stops it by SIGTTOU as any background job that touches the terminal is
+//     stopped. Continued, by fg or by bg (still in the background: stopped again), it asks again.
+//     Where SIGTTOU cannot stop it, ignored or blocked by whoever started it, the system lets it
+//     change the terminal from the background, and it goes ahead. Where the system refuses (an
+//     orphaned process group, which nobody can bring back), it leaves the terminal alone; its
+//     reads then fail, which ends the input.
+//   SIGTSTP (kill -TSTP; no key raises it), SIGTTIN and SIGTTOU, while the settings are changed,
+//     put the user's settings back and stop the program, by the same signal with its default
+//     action. Continued, it waits for the foreground as above, takes the settings in force then as
+//     the user's, applies its own again (line input or the key wait, whichever it was in), and
+//     goes on where it was: a key wait keeps waiting, a line being typed keeps being read.
+//   A read of the terminal from the background is made at once, never waited for in ppoll (input
+//     there is the shell's): SIGTTIN stops the program there as above. Where SIGTTIN is ignored or
+//     blocked the read fails with EIO; then the user's settings go back and the check for the
+//     foreground is made, and if that stopped the program, it reads again once in the
+//     foreground. Only where nothing can stop it does the failure end the input.
 //
 // How signals are met: while the terminal is changed, those seven are blocked, and let through
-// only inside ppoll, where the program waits for input or for room to write, and SIGTTIN also
-// in a read of the terminal and SIGTTOU in the rewrite that checks for the foreground, so that
-// the system stops the program there rather than fail the read or let the rewrite through.
-// Their handler just records the signal; the call returns, and the program acts on it: the
-// terminal is restored and the signal raised again with its earlier action, after which an ending
-// signal has ended the program and a stop signal has stopped it until it is continued. A signal
-// can't slip in between a check and a wait, since ppoll swaps the mask atomically. A read of the
-// terminal that fails with EIO in the background (SIGTTIN ignored or blocked by whoever started
-// the program) stops it as its check for the foreground does, then reads again; only where
-// nothing can stop it is the failure taken for the end of the input.
+// only inside ppoll, where the program waits for input or for room to write, and in the two calls
+// job control acts on: a read of the terminal, and the write of unchanged settings that checks
+// for the foreground. Their handler just records the signal; the call returns, and the program
+// acts on it: the terminal is restored and the signal raised again with its earlier action, after
+// which an ending signal has ended the program, and a stop signal has stopped it until it is
+// continued. A signal can't slip in between a check and the wait in ppoll, which swaps the mask
+// atomically; the read is made only once ppoll has found input, or in the background, where it
+// does not wait.
 
 #include <errno.h>
 #include <fcntl.h>
@@ -133,12 +137,16 @@ void release_signals() {
   sigprocmask(SIG_SETMASK, &changed.mask_before, nullptr);
 }
 
-// The mask now, less `signal_number` unless it was blocked when the program found it.
-sigset_t letting_through(int signal_number) {
-  sigset_t mask;
-  sigprocmask(SIG_SETMASK, nullptr, &mask);
-  if (sigismember(&changed.mask_before, signal_number) == 0) sigdelset(&mask, signal_number);
-  return mask;
+// Makes `call` with the signals let through as inside ppoll, and gives its result, errno kept.
+template <class Call>
+auto letting_signals_through(Call call) {
+  sigset_t held;
+  sigprocmask(SIG_SETMASK, &changed.mask_before, &held);
+  const auto result = call();
+  const int error = errno;
+  sigprocmask(SIG_SETMASK, &held, nullptr);
+  errno = error;
+  return result;
 }
 
 void apply(const termios& settings) {
@@ -179,6 +187,7 @@ void give_back() {
 }
 
 void stop_by(int signal_number);
+[[noreturn]] void end_by(int signal_number);
 
 // Whether standard input is the controlling terminal and some other process group has it.
 bool in_background() {
@@ -198,12 +207,10 @@ Foreground reach_foreground() {
     if (!in_background()) return Foreground::kYes;
     termios now{};
     if (tcgetattr(STDIN_FILENO, &now) != 0) return Foreground::kNever;
-    const sigset_t touching = letting_through(SIGTTOU);
-    sigset_t held;
-    sigprocmask(SIG_SETMASK, &touching, &held);
-    const int done = tcsetattr(STDIN_FILENO, TCSANOW, &now);
+    const int done =
+        letting_signals_through([&] { return tcsetattr(STDIN_FILENO, TCSANOW, &now); });
     const int error = errno;
-    sigprocmask(SIG_SETMASK, &held, nullptr);
+    if (caught_end != 0) end_by(caught_end);
     if (caught_stop != 0) {
       stop_by(caught_stop);  // and continued: check again
     } else if (done == 0) {
@@ -324,12 +331,8 @@ bool wait_ready(int fd, short events, int timeout_ms) {
 
 ssize_t read_once(int fd, std::span<char> into) {
   if (!changed.now || fd != STDIN_FILENO) return ::read(fd, into.data(), into.size());
-  const sigset_t reading = letting_through(SIGTTIN);
-  sigset_t held;
-  sigprocmask(SIG_SETMASK, &reading, &held);
-  const ssize_t got = ::read(fd, into.data(), into.size());
+  const ssize_t got = letting_signals_through([&] { return ::read(fd, into.data(), into.size()); });
   const int error = errno;
-  sigprocmask(SIG_SETMASK, &held, nullptr);
   if (act_on_signals() && got < 0) {
     errno = EINTR;  // stopped by SIGTTIN, and continued in the foreground: read again
     return -1;
