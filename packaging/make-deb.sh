@@ -15,11 +15,14 @@ cpack=${CPACK:-cpack}
 # Every hardening feature, as Debian packages ask for them (bindnow is not among the defaults).
 DEB_BUILD_MAINT_OPTIONS=hardening=+all
 export DEB_BUILD_MAINT_OPTIONS
-# CMake has no place for CPPFLAGS: they go in front of CXXFLAGS, as Debian's own CMake builds
-# do. Given on the command line, they hold also when the directory was configured before.
-"$cmake" -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF \
-  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
+# The preset "deb" takes the flags from the environment, as a Debian package build passes them
+# (CPPFLAGS in front of CXXFLAGS, since CMake has no place of its own for them), each time it
+# configures, so they hold also when the directory was configured before.
+CPPFLAGS=$(dpkg-buildflags --get CPPFLAGS)
+CXXFLAGS=$(dpkg-buildflags --get CXXFLAGS)
+LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
+export CPPFLAGS CXXFLAGS LDFLAGS
+"$cmake" --preset deb -S "$source" -B "$build"
 "$cmake" --build "$build" -j 4
 rm -f "$build"/*.deb
 (cd "$build" && "$cpack" -G DEB)

@@ -6,9 +6,8 @@
 # compile_commands.json configuring is enough to write; nothing is built. Any finding fails the
 # suite.
 set -euo pipefail
-cmake -S . -B build-analysis -DBUILD_TESTING=OFF >/dev/null
-cmake -S . -B build-analysis-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DBUILD_TESTING=OFF >/dev/null
+cmake --preset analysis >/dev/null
+cmake --preset analysis-windows >/dev/null
 
 # The files of src/ in a build's compile commands.
 sources_of() {
