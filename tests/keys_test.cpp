@@ -1,4 +1,4 @@
-#include "console/keys.h"
+#include "console/terminal_keys.h"
 
 #include <gtest/gtest.h>
 

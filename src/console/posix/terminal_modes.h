@@ -1,42 +1,26 @@
 #pragma once
 
-// The POSIX device under the console: descriptors, the terminal's settings and the signals that
-// must not leave those settings changed.
+// The terminal's settings on POSIX, and the signals that must not leave them changed: see the top
+// of terminal_modes.cpp for the settings, job control and how signals are met.
 
 #include <poll.h>
 #include <sys/types.h>
 
 #include <span>
-#include <string_view>
-
-#include "console/input_stream.h"
-#include "console/output_stream.h"
 
 namespace console::posix {
 
-// Reads a descriptor as it comes: a line at a time from a terminal, a block from a pipe or file.
-class DescriptorReader final : public Reader {
- public:
-  explicit constexpr DescriptorReader(int fd) noexcept : fd_(fd) {}
-  std::size_t read(std::span<char> into) override;
-
- private:
-  int fd_;
-};
-
-class DescriptorWriter final : public Writer {
- public:
-  explicit constexpr DescriptorWriter(int fd) noexcept : fd_(fd) {}
-  bool write(std::string_view bytes) override;
-
- private:
-  int fd_;
-};
+// Whether standard input is a terminal, as start_line_input found it.
+bool input_is_terminal();
 
 // At program start: when standard input is a terminal, waits until the program is in the
 // foreground, then switches its suspend key off, so that Ctrl+Z reaches the input as the byte
 // that ends it.
 void start_line_input();
+
+// While getch waits for a key, when standard input is a terminal: no echo, no line editing, no
+// signal keys, each key's bytes as the terminal sends them. restore_terminal ends the wait.
+void start_key_wait();
 
 // Puts the terminal back as the program found it; nothing happens when it is unchanged.
 void restore_terminal();

@@ -1,20 +1,13 @@
 #pragma once
 
-// The Windows device under the console: handles, and the console's own input and screen.
-
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+// The handles under the Windows console's streams.
 
 #include <span>
 #include <string_view>
 
 #include "console/input_stream.h"
 #include "console/output_stream.h"
+#include "console/windows/win32.h"
 
 namespace console::windows {
 

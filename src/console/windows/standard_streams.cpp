@@ -2,8 +2,9 @@
 // them.
 
 #include "console.h"
-#include "console/line_ends.h"
-#include "console/windows_device.h"
+#include "console/crlf_writer.h"
+#include "console/windows/console_screen.h"
+#include "console/windows/handles.h"
 
 namespace {
 
@@ -30,9 +31,10 @@ console::input_stream cin{standard_input, &cout};
 
 namespace {
 
-// Settles the run when main has returned.
+// Set up before main runs (the screen's colours noted, for clrscr); settles the run when main
+// has returned.
 struct Run {
-  Run() = default;
+  Run() noexcept { console::windows::note_colours_at_start(); }
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
   ~Run() {

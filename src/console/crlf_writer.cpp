@@ -1,4 +1,4 @@
-#include "console/line_ends.h"
+#include "console/crlf_writer.h"
 
 #include <array>
 #include <cstddef>

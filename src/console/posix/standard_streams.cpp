@@ -1,10 +1,11 @@
-// The standard streams over descriptors 0 and 1, and what the run needs around them.
+// The standard streams over descriptors 0 and 1, and the run's start and end around main.
 
 #include <signal.h>
 #include <unistd.h>
 
 #include "console.h"
-#include "console/posix_device.h"
+#include "console/posix/descriptors.h"
+#include "console/posix/terminal_modes.h"
 
 namespace {
 console::posix::DescriptorReader standard_input{STDIN_FILENO};

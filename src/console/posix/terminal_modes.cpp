@@ -1,12 +1,4 @@
-// The terminal, on POSIX: clearing the screen, reading one key, and the settings both need.
-//
-// The one sequence sent, to the terminal itself and never to a redirected standard output:
-//   ESC [ H     cursor to the top-left corner
-//   ESC [ 2 J   erase the whole screen; the terminal fills it in the colours in force
-// It is sent only when TERM names a terminal. TERM=dumb says the terminal interprets no escape
-// sequence (an editor's shell buffer, a printing terminal), and an unset or empty TERM says
-// nothing of what it interprets; the sequence would show there as stray characters, so the
-// screen is left as it is. Any other TERM gets the sequence: every terminal in use today knows it.
+// The terminal's settings on POSIX, and the signals and job control around them.
 //
 // The settings, changed only on standard input's terminal and always from the user's:
 //   while the dialogue reads its answers, the suspend key is off, so Ctrl+Z and Enter bring the
@@ -50,20 +42,15 @@
 // does not wait.
 
 #include <errno.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <iterator>
-#include <string_view>
 
-#include "console.h"
-#include "console/keys.h"
-#include "console/posix_device.h"
+#include "console/posix/terminal_modes.h"
 
 namespace console::posix {
 namespace {
@@ -75,23 +62,20 @@ bool stops(int signal_number) {
   return signal_number == SIGTSTP || signal_number == SIGTTIN || signal_number == SIGTTOU;
 }
 
-// How long the rest of a key's bytes may take to follow its first. A lone Escape is told from the
-// start of a cursor key by this wait alone.
-constexpr int kKeyRestMs = 100;
-
 enum class Mode { kLine, kKey };
 
-struct Changed {
-  bool now = false;      // signals are trapped: the program may have changed the terminal
-  bool applied = false;  // the terminal has the program's settings, `original` the user's
-  Mode mode = Mode::kLine;
-  termios original{};      // the user's settings
+// What the program has done to standard input's terminal and to the signals, and what to put back.
+struct TerminalState {
+  bool signals_trapped = false;   // from the start of line input until the terminal is restored
+  bool has_our_settings = false;  // the terminal has the program's settings, not the user's
+  Mode mode = Mode::kLine;        // which of the program's settings
+  termios user_settings{};
   sigset_t mask_before{};  // the signal mask found, which is the mask inside ppoll too
-  struct sigaction action_before[std::size(kTrapped)]{};
+  struct sigaction actions_before[std::size(kTrapped)]{};
 };
 
 bool stdin_is_terminal = false;
-Changed changed;
+TerminalState terminal;
 volatile std::sig_atomic_t caught_end = 0;
 volatile std::sig_atomic_t caught_stop = 0;
 
@@ -120,10 +104,10 @@ std::size_t index_of(int signal_number) {
 
 void trap_signals() {
   const struct sigaction trap = trap_action();
-  sigprocmask(SIG_BLOCK, &trap.sa_mask, &changed.mask_before);
+  sigprocmask(SIG_BLOCK, &trap.sa_mask, &terminal.mask_before);
   for (std::size_t i = 0; i < std::size(kTrapped); ++i) {
-    sigaction(kTrapped[i], nullptr, &changed.action_before[i]);
-    if (changed.action_before[i].sa_handler == SIG_IGN) continue;  // ignored it was, and stays
+    sigaction(kTrapped[i], nullptr, &terminal.actions_before[i]);
+    if (terminal.actions_before[i].sa_handler == SIG_IGN) continue;  // ignored it was, and stays
     sigaction(kTrapped[i], &trap, nullptr);
   }
 }
@@ -132,16 +116,16 @@ void trap_signals() {
 // pending is taken now, the terminal already restored.
 void release_signals() {
   for (std::size_t i = 0; i < std::size(kTrapped); ++i) {
-    sigaction(kTrapped[i], &changed.action_before[i], nullptr);
+    sigaction(kTrapped[i], &terminal.actions_before[i], nullptr);
   }
-  sigprocmask(SIG_SETMASK, &changed.mask_before, nullptr);
+  sigprocmask(SIG_SETMASK, &terminal.mask_before, nullptr);
 }
 
 // Makes `call` with the signals let through as inside ppoll, and gives its result, errno kept.
 template <class Call>
 auto letting_signals_through(Call call) {
   sigset_t held;
-  sigprocmask(SIG_SETMASK, &changed.mask_before, &held);
+  sigprocmask(SIG_SETMASK, &terminal.mask_before, &held);
   const auto result = call();
   const int error = errno;
   sigprocmask(SIG_SETMASK, &held, nullptr);
@@ -155,7 +139,7 @@ void apply(const termios& settings) {
 }
 
 termios line_settings() {
-  termios line = changed.original;
+  termios line = terminal.user_settings;
   const long disabled = fpathconf(STDIN_FILENO, _PC_VDISABLE);
   const auto off = static_cast<cc_t>(disabled == -1 ? _POSIX_VDISABLE : disabled);
   line.c_cc[VSUSP] = off;  // Ctrl+Z stops nothing; it comes through as byte 26
@@ -166,7 +150,7 @@ termios line_settings() {
 }
 
 termios key_settings() {
-  termios key = changed.original;
+  termios key = terminal.user_settings;
   key.c_lflag &= ~tcflag_t{ECHO};    // the key is not shown
   key.c_lflag &= ~tcflag_t{ICANON};  // each byte arrives as it is typed, no Enter needed
   key.c_lflag &= ~tcflag_t{ISIG};    // Ctrl+C, Ctrl+\ and Ctrl+Z are keys, not signals
@@ -182,8 +166,8 @@ termios key_settings() {
 
 // Puts the user's settings back, if the program's are in force.
 void give_back() {
-  if (changed.applied) apply(changed.original);
-  changed.applied = false;
+  if (terminal.has_our_settings) apply(terminal.user_settings);
+  terminal.has_our_settings = false;
 }
 
 void stop_by(int signal_number);
@@ -224,12 +208,12 @@ Foreground reach_foreground() {
 // Puts the settings of the mode in force on the terminal, first taking the settings in force as
 // the user's when the program's are not on it already.
 void apply_mode() {
-  if (!changed.applied) {
+  if (!terminal.has_our_settings) {
     if (reach_foreground() == Foreground::kNever) return;
-    if (tcgetattr(STDIN_FILENO, &changed.original) != 0) return;
-    changed.applied = true;
+    if (tcgetattr(STDIN_FILENO, &terminal.user_settings) != 0) return;
+    terminal.has_our_settings = true;
   }
-  apply(changed.mode == Mode::kLine ? line_settings() : key_settings());
+  apply(terminal.mode == Mode::kLine ? line_settings() : key_settings());
 }
 
 // Stops the program by `signal_number`, the user's settings back on the terminal, and returns
@@ -238,7 +222,7 @@ void stop_by(int signal_number) {
   caught_stop = 0;
   give_back();
   const std::size_t i = index_of(signal_number);
-  sigaction(signal_number, &changed.action_before[i], nullptr);
+  sigaction(signal_number, &terminal.actions_before[i], nullptr);
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, signal_number);
@@ -265,25 +249,6 @@ bool act_on_signals() {
   return true;
 }
 
-// One byte from standard input, straight from the descriptor; false at its end.
-bool read_byte(unsigned char& byte) {
-  char got = 0;
-  if (DescriptorReader{STDIN_FILENO}.read({&got, 1}) == 0) return false;
-  byte = static_cast<unsigned char>(got);
-  return true;
-}
-
-// Reads one whole key from the terminal, which is in key mode; returns how many bytes it had.
-std::size_t read_key(unsigned char (&key)[kLongestKey]) {
-  std::size_t size = 0;
-  while (size == 0 || !key_is_complete({key, size})) {
-    if (!wait_ready(STDIN_FILENO, POLLIN, size == 0 ? -1 : kKeyRestMs)) break;
-    if (!read_byte(key[size])) break;
-    ++size;
-  }
-  return size;
-}
-
 }  // namespace
 
 void start_line_input() {
@@ -291,35 +256,45 @@ void start_line_input() {
   stdin_is_terminal = isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &found) == 0;
   if (!stdin_is_terminal) return;
   trap_signals();
-  changed.now = true;
-  changed.mode = Mode::kLine;
+  terminal.signals_trapped = true;
+  terminal.mode = Mode::kLine;
   apply_mode();
 }
 
 void restore_terminal() {
-  if (!changed.now) return;
+  if (!terminal.signals_trapped) return;
   give_back();
-  changed.now = false;
+  terminal.signals_trapped = false;
   release_signals();
 }
 
+bool input_is_terminal() {
+  return stdin_is_terminal;
+}
+
+void start_key_wait() {
+  if (!stdin_is_terminal) return;
+  terminal.mode = Mode::kKey;
+  apply_mode();
+}
+
 bool signals_held() {
-  return changed.now;
+  return terminal.signals_trapped;
 }
 
 bool wait_ready(int fd, short events, int timeout_ms) {
   // The terminal's input is no sign of the foreground; in the background, its read is where the
   // program is stopped, or finds it cannot be.
-  if (changed.now && fd == STDIN_FILENO && (events & POLLIN) != 0 && in_background()) {
+  if (terminal.signals_trapped && fd == STDIN_FILENO && (events & POLLIN) != 0 && in_background()) {
     return true;
   }
   pollfd wanted{fd, events, 0};
   for (;;) {
     int ready = 0;
-    if (changed.now) {
+    if (terminal.signals_trapped) {
       if (act_on_signals()) continue;
       const timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1'000'000L};
-      ready = ppoll(&wanted, 1, timeout_ms < 0 ? nullptr : &limit, &changed.mask_before);
+      ready = ppoll(&wanted, 1, timeout_ms < 0 ? nullptr : &limit, &terminal.mask_before);
       if (act_on_signals()) continue;  // stopped and continued: wait again
     } else {
       ready = poll(&wanted, 1, timeout_ms);
@@ -330,14 +305,14 @@ bool wait_ready(int fd, short events, int timeout_ms) {
 }
 
 ssize_t read_once(int fd, std::span<char> into) {
-  if (!changed.now || fd != STDIN_FILENO) return ::read(fd, into.data(), into.size());
+  if (!terminal.signals_trapped || fd != STDIN_FILENO) return ::read(fd, into.data(), into.size());
   const ssize_t got = letting_signals_through([&] { return ::read(fd, into.data(), into.size()); });
   const int error = errno;
   if (act_on_signals() && got < 0) {
     errno = EINTR;  // stopped by SIGTTIN, and continued in the foreground: read again
     return -1;
   }
-  if (got < 0 && error == EIO && changed.applied) {
+  if (got < 0 && error == EIO && terminal.has_our_settings) {
     // In the background, where the read could not stop the program: the check for the
     // foreground may, with the user's settings back.
     give_back();
@@ -352,41 +327,3 @@ ssize_t read_once(int fd, std::span<char> into) {
 }
 
 }  // namespace console::posix
-
-void clrscr() {
-  using console::posix::DescriptorWriter;
-  static constexpr std::string_view kClear = "\x1b[H\x1b[2J";
-  const char* const term = std::getenv("TERM");
-  if (term == nullptr || std::string_view{term}.empty() || std::string_view{term} == "dumb") {
-    return;  // a terminal that shows escape sequences as text, or one of unknown kind
-  }
-  if (isatty(STDOUT_FILENO) == 1) {
-    DescriptorWriter{STDOUT_FILENO}.write(kClear);
-    return;
-  }
-  // Closed at once: with standard output closed, this may be descriptor 1 while it is open.
-  const int fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return;  // no terminal at all: nothing to clear
-  DescriptorWriter{fd}.write(kClear);
-  close(fd);
-}
-
-int getch() {
-  using namespace console::posix;
-  static unsigned char pending[console::kLongestKey];  // the rest of the last key's bytes
-  static std::size_t next = 0;
-  static std::size_t held = 0;
-  if (next < held) return pending[next++];
-
-  constexpr int kEnd = 26;  // what a key read gives once the input has ended
-  if (!stdin_is_terminal) {
-    unsigned char byte = 0;
-    return read_byte(byte) ? byte : kEnd;
-  }
-  changed.mode = Mode::kKey;
-  apply_mode();
-  held = read_key(pending);
-  restore_terminal();
-  next = 1;
-  return held == 0 ? kEnd : pending[0];
-}

@@ -1,7 +1,8 @@
 #include <errno.h>
 #include <unistd.h>
 
-#include "console/posix_device.h"
+#include "console/posix/descriptors.h"
+#include "console/posix/terminal_modes.h"
 
 namespace console::posix {
 

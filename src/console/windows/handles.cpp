@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "console/windows_device.h"
+#include "console/windows/handles.h"
 
 namespace console::windows {
 namespace {
