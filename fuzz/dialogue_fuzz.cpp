@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "console.h"
-#include "float_oracle.h"
+#include "float_oracle/float_oracle.h"
 #include "fuzz_devices.h"
 #include "integer_model.h"
 

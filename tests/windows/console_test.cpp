@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "child_process_windows.h"
+#include "windows/child_process.h"
 #include "console.h"
-#include "dialogue_text.h"
-#include "named_cases.h"
+#include "support/dialogue_text.h"
+#include "support/named_cases.h"
 
 namespace e2e {
 namespace {

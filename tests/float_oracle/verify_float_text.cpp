@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "console/number_text.h"
-#include "float_oracle.h"
+#include "float_oracle/float_oracle.h"
 
 namespace {
 

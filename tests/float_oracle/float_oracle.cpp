@@ -1,4 +1,4 @@
-#include "float_oracle.h"
+#include "float_oracle/float_oracle.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "child_process_windows.h"
+#include "windows/child_process.h"
 
 #include <algorithm>
 #include <array>

@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "named_cases.h"
-#include "tmux_pane.h"
+#include "support/named_cases.h"
+#include "posix/tmux_pane.h"
 
 namespace e2e {
 namespace {

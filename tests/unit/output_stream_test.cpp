@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "fakes.h"
+#include "support/string_devices.h"
 
 namespace {
 

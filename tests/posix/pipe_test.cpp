@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "child_process.h"
-#include "dialogue_text.h"
-#include "named_cases.h"
+#include "posix/child_process.h"
+#include "support/dialogue_text.h"
+#include "support/named_cases.h"
 
 namespace e2e {
 namespace {

@@ -1,7 +1,7 @@
 // The oracle that the whole-range check of the float text trusts, checked on values whose text is
 // known, so that it cannot be wrong in silence.
 
-#include "float_oracle.h"
+#include "float_oracle/float_oracle.h"
 
 #include <gtest/gtest.h>
 

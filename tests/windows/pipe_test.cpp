@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "child_process_windows.h"
-#include "dialogue_text.h"
-#include "named_cases.h"
+#include "windows/child_process.h"
+#include "support/dialogue_text.h"
+#include "support/named_cases.h"
 
 namespace e2e {
 namespace {

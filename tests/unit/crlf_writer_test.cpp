@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/output_stream.h"
-#include "fakes.h"
+#include "support/string_devices.h"
 
 namespace {
 

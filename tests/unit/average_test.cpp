@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console.h"
-#include "fakes.h"
+#include "support/string_devices.h"
 
 namespace {
 StringReader keyboard("");

@@ -1,4 +1,4 @@
-#include "tmux_pane.h"
+#include "posix/tmux_pane.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -19,7 +19,7 @@
 #include <thread>
 #include <utility>
 
-#include "child_process.h"
+#include "posix/child_process.h"
 
 namespace e2e {
 namespace {

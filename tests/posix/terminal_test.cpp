@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "child_process.h"
-#include "named_cases.h"
+#include "posix/child_process.h"
+#include "support/named_cases.h"
 
 namespace e2e {
 namespace {
