@@ -31,39 +31,41 @@ bool is_cursor_key(unsigned s) {
   return s >= kHome && s <= kDelete && s != kKeypadMinus && s != kKeypadPlus;
 }
 
-PcCode two(unsigned code) {
+// The key gives 0, then `code`.
+PcCode zero_then(unsigned code) {
   return {true, static_cast<unsigned char>(code)};
 }
 
-PcCode one(unsigned code) {
+// The key gives `code` alone.
+PcCode single(unsigned code) {
   return {false, static_cast<unsigned char>(code)};
 }
 
 std::optional<PcCode> with_alt(const PcKey& key) {
   const unsigned s = key.scan_code;
-  if (s == kEnter) return two(key.extended ? 166 : 28);
-  if (s == kSlash && key.extended) return two(164);
-  if (is_letter_or_sign(s)) return two(s);
-  if (s >= kDigitOne && s <= kEquals) return two(s + 118);  // 1 gives 120, = gives 131
-  if (s >= kF1 && s <= kF10) return two(s + 45);            // 104 to 113
-  if (s == kF11 || s == kF12) return two(s + 52);           // 139, 140
+  if (s == kEnter) return zero_then(key.extended ? 166 : 28);
+  if (s == kSlash && key.extended) return zero_then(164);
+  if (is_letter_or_sign(s)) return zero_then(s);
+  if (s >= kDigitOne && s <= kEquals) return zero_then(s + 118);  // 1 gives 120, = gives 131
+  if (s >= kF1 && s <= kF10) return zero_then(s + 45);            // 104 to 113
+  if (s == kF11 || s == kF12) return zero_then(s + 52);           // 139, 140
   // The grey cursor keys only: on the keypad, Alt and digits make a character by its number.
-  if (is_cursor_key(s) && key.extended) return two(s + 80);  // Home 151 to Del 163
-  if (s == kEscape || s == kBackspace) return two(s);
-  if (s == kTab) return two(165);
-  if (s == kKeypadStar || s == kKeypadMinus || s == kKeypadPlus) return two(s);
+  if (is_cursor_key(s) && key.extended) return zero_then(s + 80);  // Home 151 to Del 163
+  if (s == kEscape || s == kBackspace) return zero_then(s);
+  if (s == kTab) return zero_then(165);
+  if (s == kKeypadStar || s == kKeypadMinus || s == kKeypadPlus) return zero_then(s);
   return std::nullopt;
 }
 
 std::optional<PcCode> function_key(const PcKey& key) {
   const unsigned s = key.scan_code;
-  if (s >= kF1 && s <= kF10) return two(key.ctrl ? s + 35 : key.shift ? s + 25 : s);
-  if (s == kF11 || s == kF12) return two(key.ctrl ? s + 50 : key.shift ? s + 48 : s + 46);
+  if (s >= kF1 && s <= kF10) return zero_then(key.ctrl ? s + 35 : key.shift ? s + 25 : s);
+  if (s == kF11 || s == kF12) return zero_then(key.ctrl ? s + 50 : key.shift ? s + 48 : s + 46);
   if (is_cursor_key(s)) {
     // With Ctrl, from Home to Del: Home, Up, PgUp, -, Left, 5, Right, +, End, Down, PgDn, Ins, Del.
     constexpr unsigned char kWithCtrl[] = {119, 141, 132, 0,   115, 143, 116,
                                            0,   117, 145, 118, 146, 147};
-    return two(key.ctrl ? kWithCtrl[s - kHome] : s);
+    return zero_then(key.ctrl ? kWithCtrl[s - kHome] : s);
   }
   return std::nullopt;
 }
@@ -73,21 +75,21 @@ std::optional<PcCode> function_key(const PcKey& key) {
 std::optional<PcCode> pc_code(const PcKey& key) {
   // Alt with Ctrl is the AltGr of many layouts, which makes characters: no Alt code then.
   if (key.alt && !key.ctrl) return with_alt(key);
-  if (key.scan_code == kTab && (key.shift || key.ctrl)) return two(key.ctrl ? 148 : 15);
+  if (key.scan_code == kTab && (key.shift || key.ctrl)) return zero_then(key.ctrl ? 148 : 15);
   if (key.has_character) return std::nullopt;
   if (const auto code = function_key(key)) return code;
   switch (key.scan_code) {
     case kDigitTwo:
-      if (key.ctrl) return two(3);
+      if (key.ctrl) return zero_then(3);
       break;
     case kEscape:
-      return one(27);
+      return single(27);
     case kBackspace:
-      return one(key.ctrl ? 127 : 8);
+      return single(key.ctrl ? 127 : 8);
     case kTab:
-      return one(9);
+      return single(9);
     case kEnter:
-      return one(key.ctrl ? 10 : 13);
+      return single(key.ctrl ? 10 : 13);
     default:
       break;
   }

@@ -128,9 +128,6 @@ class Child {
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
 
-  // The program's process.
-  pid_t pid() const { return program_; }
-
   // Writes to the input pipe; false when the program stopped reading before it took it all.
   bool write(std::string_view bytes);
   // Writes every chunk from `next` (empty: no more) while collecting the output, so that

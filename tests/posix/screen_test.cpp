@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "support/named_cases.h"
 #include "posix/tmux_pane.h"
+#include "support/named_cases.h"
 
 namespace e2e {
 namespace {
@@ -123,7 +123,7 @@ struct Answer {
   const char* keys;  // then these keys, by their tmux names
 };
 
-struct Session {
+struct Scenario {
   const char* name;
   std::vector<Answer> answers;
   std::vector<std::string> shown;  // the rows below the title at the key wait; the last one
@@ -131,10 +131,10 @@ struct Session {
   const char* key;                 // the key that ends the run, by its tmux name
 };
 
-class SessionTest : public testing::TestWithParam<Session> {};
+class ScenarioTest : public testing::TestWithParam<Scenario> {};
 
-TEST_P(SessionTest, ShowsTheDialogueAndEndsAtAnyKey) {
-  const Session& run = GetParam();
+TEST_P(ScenarioTest, ShowsTheDialogueAndEndsAtAnyKey) {
+  const Scenario& run = GetParam();
   Pane pane;
   for (std::size_t i = 0; i < run.answers.size(); ++i) {
     Screen last;
@@ -155,51 +155,51 @@ TEST_P(SessionTest, ShowsTheDialogueAndEndsAtAnyKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    screen, SessionTest,
+    screen, ScenarioTest,
     testing::Values(
-        Session{"AllOnOneLine",
-                {{"3 5 4 4", "Enter"}},
-                {"Vvedite kolichestvo examenov:3 5 4 4",
-                 "Ocenka examena1:Ocenka examena2:Ocenka examena3:Vasha srednia ocenka:4.333333"},
-                "Space"},
-        Session{"NegativeCount",
-                {{"-2", "Enter"}},
-                {"Vvedite kolichestvo examenov:-2", "Vasha srednia ocenka:0"},
-                "Enter"},
-        Session{"LetterForTheSecondGrade",
-                {{"3", "Enter"}, {"5", "Enter"}, {"x", "Enter"}},
-                {"Vvedite kolichestvo examenov:3", "Ocenka examena1:5", "Ocenka examena2:x",
-                 "Ocenka examena3:Vasha srednia ocenka:5"},
-                "k"},
+        Scenario{"AllOnOneLine",
+                 {{"3 5 4 4", "Enter"}},
+                 {"Vvedite kolichestvo examenov:3 5 4 4",
+                  "Ocenka examena1:Ocenka examena2:Ocenka examena3:Vasha srednia ocenka:4.333333"},
+                 "Space"},
+        Scenario{"NegativeCount",
+                 {{"-2", "Enter"}},
+                 {"Vvedite kolichestvo examenov:-2", "Vasha srednia ocenka:0"},
+                 "Enter"},
+        Scenario{"LetterForTheSecondGrade",
+                 {{"3", "Enter"}, {"5", "Enter"}, {"x", "Enter"}},
+                 {"Vvedite kolichestvo examenov:3", "Ocenka examena1:5", "Ocenka examena2:x",
+                  "Ocenka examena3:Vasha srednia ocenka:5"},
+                 "k"},
         // The end of the input: the grades left count as the last one read, and the program
         // goes on to the key wait, neither suspended nor ended early.
-        Session{"CtrlZAndEnterAtAGrade",
-                {{"3", "Enter"}, {"5", "Enter"}, {"", "C-z Enter"}},
-                {"Vvedite kolichestvo examenov:3", "Ocenka examena1:5", "Ocenka examena2:^Z",
-                 "Ocenka examena3:Vasha srednia ocenka:5"},
-                "k"},
-        Session{"CtrlDAtAGrade",
-                {{"3", "Enter"}, {"5", "Enter"}, {"", "C-d"}},
-                {"Vvedite kolichestvo examenov:3", "Ocenka examena1:5",
-                 "Ocenka examena2:Ocenka examena3:Vasha srednia ocenka:5"},
-                "k"},
-        Session{"CtrlCAtTheKeyWait",
-                {{"2", "Enter"}, {"4", "Enter"}, {"5", "Enter"}},
-                {"Vvedite kolichestvo examenov:2", "Ocenka examena1:4", "Ocenka examena2:5",
-                 "Vasha srednia ocenka:4.5"},
-                "C-c"},
-        Session{"ArrowKeyAtTheKeyWait",
-                {{"1", "Enter"}, {"3", "Enter"}},
-                {"Vvedite kolichestvo examenov:1", "Ocenka examena1:3", "Vasha srednia ocenka:3"},
-                "Up"},
-        Session{"FunctionKeyAtTheKeyWait",
-                {{"1", "Enter"}, {"3", "Enter"}},
-                {"Vvedite kolichestvo examenov:1", "Ocenka examena1:3", "Vasha srednia ocenka:3"},
-                "F1"},
-        Session{"LongFunctionKeyAtTheKeyWait",
-                {{"1", "Enter"}, {"3", "Enter"}},
-                {"Vvedite kolichestvo examenov:1", "Ocenka examena1:3", "Vasha srednia ocenka:3"},
-                "F12"}),
+        Scenario{"CtrlZAndEnterAtAGrade",
+                 {{"3", "Enter"}, {"5", "Enter"}, {"", "C-z Enter"}},
+                 {"Vvedite kolichestvo examenov:3", "Ocenka examena1:5", "Ocenka examena2:^Z",
+                  "Ocenka examena3:Vasha srednia ocenka:5"},
+                 "k"},
+        Scenario{"CtrlDAtAGrade",
+                 {{"3", "Enter"}, {"5", "Enter"}, {"", "C-d"}},
+                 {"Vvedite kolichestvo examenov:3", "Ocenka examena1:5",
+                  "Ocenka examena2:Ocenka examena3:Vasha srednia ocenka:5"},
+                 "k"},
+        Scenario{"CtrlCAtTheKeyWait",
+                 {{"2", "Enter"}, {"4", "Enter"}, {"5", "Enter"}},
+                 {"Vvedite kolichestvo examenov:2", "Ocenka examena1:4", "Ocenka examena2:5",
+                  "Vasha srednia ocenka:4.5"},
+                 "C-c"},
+        Scenario{"ArrowKeyAtTheKeyWait",
+                 {{"1", "Enter"}, {"3", "Enter"}},
+                 {"Vvedite kolichestvo examenov:1", "Ocenka examena1:3", "Vasha srednia ocenka:3"},
+                 "Up"},
+        Scenario{"FunctionKeyAtTheKeyWait",
+                 {{"1", "Enter"}, {"3", "Enter"}},
+                 {"Vvedite kolichestvo examenov:1", "Ocenka examena1:3", "Vasha srednia ocenka:3"},
+                 "F1"},
+        Scenario{"LongFunctionKeyAtTheKeyWait",
+                 {{"1", "Enter"}, {"3", "Enter"}},
+                 {"Vvedite kolichestvo examenov:1", "Ocenka examena1:3", "Vasha srednia ocenka:3"},
+                 "F12"}),
     ByName{});
 
 // A signal from outside ends the program by that signal, while it reads a line or while it waits

@@ -49,8 +49,8 @@ testing::AssertionResult same_settings(const termios& before, const termios& aft
 // One terminal for one run, and its settings from before the run. They are unlike the driver's
 // defaults (Ctrl+H erases), so that a program that puts back defaults instead of what it found
 // is caught.
-struct Session {
-  explicit Session(const char* type = kTerminalType) : terminal(type) {
+struct TerminalRun {
+  explicit TerminalRun(const char* type = kTerminalType) : terminal(type) {
     termios mine = terminal.settings();
     mine.c_cc[VERASE] = 8;
     if (tcsetattr(terminal.slave(), TCSANOW, &mine) != 0) ADD_FAILURE() << "tcsetattr failed";
@@ -81,47 +81,47 @@ struct Session {
 };
 
 TEST(terminal, ClearsTheScreenFirstAndShowsEachPromptBeforeWaiting) {
-  Session session;
-  Child child(session.terminal);
-  ASSERT_NO_FATAL_FAILURE(session.answer({"3\n", "5\n", "4\n", "4\n"}));
-  ASSERT_NO_FATAL_FAILURE(session.reach_key_wait("4.333333"));
-  session.terminal.type("k");
+  TerminalRun run;
+  Child child(run.terminal);
+  ASSERT_NO_FATAL_FAILURE(run.answer({"3\n", "5\n", "4\n", "4\n"}));
+  ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("4.333333"));
+  run.terminal.type("k");
   EXPECT_EQ(child.finish(), exited(0));
   // The output is translated at the terminal (LF shows as CR LF) and the answers are echoed;
   // the key is not.
-  EXPECT_EQ(session.terminal.screen(),
+  EXPECT_EQ(run.terminal.screen(),
             std::string{kClear} +
                 "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\n"
                 "Vvedite kolichestvo examenov:3\r\nOcenka examena1:5\r\nOcenka examena2:4\r\n"
                 "Ocenka examena3:4\r\nVasha srednia ocenka:4.333333");
-  session.expect_as_found();
-  EXPECT_EQ(session.terminal.queued_input(), "");
+  run.expect_as_found();
+  EXPECT_EQ(run.terminal.queued_input(), "");
 }
 
 TEST(terminal, SettingsWhileReadingAnswersAndWhileWaitingForTheKey) {
-  Session session;
-  Child child(session.terminal);
-  ASSERT_TRUE(session.terminal.wait_for(kCountPrompt)) << session.terminal.screen();
+  TerminalRun run;
+  Child child(run.terminal);
+  ASSERT_TRUE(run.terminal.wait_for(kCountPrompt)) << run.terminal.screen();
   // Line input: the terminal's own line editing, echo and signal keys; the suspend key off.
-  const termios line = session.terminal.settings();
-  EXPECT_EQ(line.c_cc[VSUSP], disabled_char(session.terminal.slave()));
+  const termios line = run.terminal.settings();
+  EXPECT_EQ(line.c_cc[VSUSP], disabled_char(run.terminal.slave()));
   EXPECT_EQ(line.c_lflag & (ICANON | ECHO | ISIG), tcflag_t{ICANON | ECHO | ISIG});
-  session.terminal.type("0\n");
-  ASSERT_NO_FATAL_FAILURE(session.reach_key_wait("nan"));
+  run.terminal.type("0\n");
+  ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("nan"));
   // The key wait: keys arrive unseen and as sent, signal and flow control keys among them.
-  const termios key = session.terminal.settings();
+  const termios key = run.terminal.settings();
   EXPECT_EQ(key.c_lflag & (ECHO | ICANON | ISIG), 0u);
   EXPECT_EQ(key.c_iflag & (ICRNL | IXON), 0u) << "Enter must come as 13, Ctrl+S as a key";
-  session.terminal.type("\r");
+  run.terminal.type("\r");
   EXPECT_EQ(child.finish(), exited(0));
-  session.expect_as_found();
+  run.expect_as_found();
 }
 
 // A table of runs, each in a terminal of its own.
 template <class Case>
-class SessionTest : public testing::TestWithParam<Case> {
+class TerminalRunTest : public testing::TestWithParam<Case> {
  protected:
-  Session session;
+  TerminalRun run;
 };
 
 // Any key ends the key wait, as one key: a sequence sent for one key press is taken whole and
@@ -131,19 +131,19 @@ struct Key {
   const char* bytes;
 };
 
-using KeyTest = SessionTest<Key>;
+using KeyTest = TerminalRunTest<Key>;
 
 TEST_P(KeyTest, EndsTheRunAndIsTakenWhole) {
-  Child child(session.terminal);
-  ASSERT_NO_FATAL_FAILURE(session.answer({"1\n", "5\n"}));
-  ASSERT_NO_FATAL_FAILURE(session.reach_key_wait("5"));
-  session.terminal.type(GetParam().bytes);
+  Child child(run.terminal);
+  ASSERT_NO_FATAL_FAILURE(run.answer({"1\n", "5\n"}));
+  ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("5"));
+  run.terminal.type(GetParam().bytes);
   EXPECT_EQ(child.finish(), exited(0));
-  EXPECT_TRUE(session.terminal.screen().ends_with("Ocenka examena1:5\r\nVasha srednia ocenka:5"))
+  EXPECT_TRUE(run.terminal.screen().ends_with("Ocenka examena1:5\r\nVasha srednia ocenka:5"))
       << "echoed or written after the result:\n"
-      << session.terminal.screen();
-  session.expect_as_found();
-  EXPECT_EQ(session.terminal.queued_input(), "") << "left unread in the terminal's input";
+      << run.terminal.screen();
+  run.expect_as_found();
+  EXPECT_EQ(run.terminal.queued_input(), "") << "left unread in the terminal's input";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,24 +166,24 @@ struct InputEnd {
   const char* mean;
 };
 
-using InputEndTest = SessionTest<InputEnd>;
+using InputEndTest = TerminalRunTest<InputEnd>;
 
 TEST_P(InputEndTest, EndsTheInputWithoutStoppingTheProgram) {
   const InputEnd& end = GetParam();
-  Child child(session.terminal);
-  ASSERT_NO_FATAL_FAILURE(session.answer(end.answers));
+  Child child(run.terminal);
+  ASSERT_NO_FATAL_FAILURE(run.answer(end.answers));
   const std::string prompt = end.answers.empty()
                                  ? std::string{kCountPrompt}
                                  : "Ocenka examena" + std::to_string(end.answers.size()) + ":";
-  ASSERT_TRUE(session.terminal.wait_for(prompt)) << session.terminal.screen();
-  session.terminal.type(end.end);
+  ASSERT_TRUE(run.terminal.wait_for(prompt)) << run.terminal.screen();
+  run.terminal.type(end.end);
   if (end.last_prompt != nullptr) {
-    ASSERT_TRUE(session.terminal.wait_for(end.last_prompt)) << session.terminal.screen();
+    ASSERT_TRUE(run.terminal.wait_for(end.last_prompt)) << run.terminal.screen();
   }
-  ASSERT_NO_FATAL_FAILURE(session.reach_key_wait(end.mean));
-  session.terminal.type("k");
+  ASSERT_NO_FATAL_FAILURE(run.reach_key_wait(end.mean));
+  run.terminal.type("k");
   EXPECT_EQ(child.finish(), exited(0));
-  session.expect_as_found();
+  run.expect_as_found();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,27 +206,27 @@ struct Signal {
   const char* typed;  // the key that raises it, or null: sent from outside
 };
 
-using SignalTest = SessionTest<Signal>;
+using SignalTest = TerminalRunTest<Signal>;
 
 TEST_P(SignalTest, EndsTheProgramBySignalAndRestoresTheTerminal) {
   const Signal& signal = GetParam();
-  Child child(session.terminal);
+  Child child(run.terminal);
   if (signal.phase == Phase::kAnswer) {
-    ASSERT_NO_FATAL_FAILURE(session.answer({"3\n"}));
-    ASSERT_TRUE(session.terminal.wait_for("Ocenka examena1:")) << session.terminal.screen();
+    ASSERT_NO_FATAL_FAILURE(run.answer({"3\n"}));
+    ASSERT_TRUE(run.terminal.wait_for("Ocenka examena1:")) << run.terminal.screen();
     // The settings are changed now, so putting them back is something the program must do.
-    ASSERT_FALSE(same_settings(session.before, session.terminal.settings()));
+    ASSERT_FALSE(same_settings(run.before, run.terminal.settings()));
   } else {
-    ASSERT_NO_FATAL_FAILURE(session.answer({"0\n"}));
-    ASSERT_NO_FATAL_FAILURE(session.reach_key_wait("nan"));
+    ASSERT_NO_FATAL_FAILURE(run.answer({"0\n"}));
+    ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("nan"));
   }
   if (signal.typed != nullptr) {
-    session.terminal.type(signal.typed);
+    run.terminal.type(signal.typed);
   } else {
     child.send(signal.number);
   }
   EXPECT_EQ(child.finish(), killed_by(signal.number));
-  session.expect_as_found();
+  run.expect_as_found();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -253,44 +253,43 @@ struct Stopping {
   int number;
 };
 
-using StopTest = SessionTest<Stopping>;
+using StopTest = TerminalRunTest<Stopping>;
 
 TEST_P(StopTest, PutsTheSettingsBackAndGoesOnOnceContinued) {
   const Stopping& stop = GetParam();
-  Child child(session.terminal, Job::kForeground);
+  Child child(run.terminal, Job::kForeground);
   if (stop.phase == Phase::kAnswer) {
-    ASSERT_NO_FATAL_FAILURE(session.answer({"2\n"}));
-    ASSERT_TRUE(session.terminal.wait_for("Ocenka examena1:")) << session.terminal.screen();
-    ASSERT_FALSE(same_settings(session.before, session.terminal.settings()));
+    ASSERT_NO_FATAL_FAILURE(run.answer({"2\n"}));
+    ASSERT_TRUE(run.terminal.wait_for("Ocenka examena1:")) << run.terminal.screen();
+    ASSERT_FALSE(same_settings(run.before, run.terminal.settings()));
   } else {
-    ASSERT_NO_FATAL_FAILURE(session.answer({"2\n", "4\n", "4\n"}));
-    ASSERT_NO_FATAL_FAILURE(session.reach_key_wait("4"));
+    ASSERT_NO_FATAL_FAILURE(run.answer({"2\n", "4\n", "4\n"}));
+    ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("4"));
   }
   child.send(stop.number);
   ASSERT_TRUE(child.wait_stopped()) << "not stopped";
-  EXPECT_TRUE(same_settings(session.before, session.terminal.settings()))
+  EXPECT_TRUE(same_settings(run.before, run.terminal.settings()))
       << "stopped with its own settings on the terminal";
-  termios users = session.terminal.settings();
+  termios users = run.terminal.settings();
   users.c_cc[VERASE] = 127;
-  ASSERT_EQ(tcsetattr(session.terminal.slave(), TCSANOW, &users), 0);
-  users = session.terminal.settings();
+  ASSERT_EQ(tcsetattr(run.terminal.slave(), TCSANOW, &users), 0);
+  users = run.terminal.settings();
   child.fg();
   if (stop.phase == Phase::kAnswer) {
-    const cc_t off = disabled_char(session.terminal.slave());
-    ASSERT_TRUE(session.terminal.wait_settings([&](const termios& t) {
+    const cc_t off = disabled_char(run.terminal.slave());
+    ASSERT_TRUE(run.terminal.wait_settings([&](const termios& t) {
       return t.c_cc[VSUSP] == off && t.c_cc[VERASE] == 127 && (t.c_lflag & ICANON) != 0;
     })) << "the line settings are not back on";
-    session.terminal.type("4\n");
-    ASSERT_TRUE(session.terminal.wait_for("Ocenka examena2:")) << session.terminal.screen();
-    session.terminal.type("\x1a\n");  // Ctrl+Z and Enter end the input, as before the stop
+    run.terminal.type("4\n");
+    ASSERT_TRUE(run.terminal.wait_for("Ocenka examena2:")) << run.terminal.screen();
+    run.terminal.type("\x1a\n");  // Ctrl+Z and Enter end the input, as before the stop
   }
-  ASSERT_TRUE(session.terminal.wait_settings(waits_for_key)) << "the key wait is not back on";
-  session.terminal.type("k");
+  ASSERT_TRUE(run.terminal.wait_settings(waits_for_key)) << "the key wait is not back on";
+  run.terminal.type("k");
   EXPECT_EQ(child.finish(), exited(0));
-  EXPECT_TRUE(session.terminal.screen().ends_with("Vasha srednia ocenka:4"))
-      << session.terminal.screen();
-  EXPECT_TRUE(same_settings(users, session.terminal.settings()));
-  EXPECT_EQ(session.terminal.queued_input(), "");
+  EXPECT_TRUE(run.terminal.screen().ends_with("Vasha srednia ocenka:4")) << run.terminal.screen();
+  EXPECT_TRUE(same_settings(users, run.terminal.settings()));
+  EXPECT_EQ(run.terminal.queued_input(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(terminal, StopTest,
@@ -310,33 +309,33 @@ struct BackgroundStart {
   int continued_in_the_background;
 };
 
-using BackgroundTest = SessionTest<BackgroundStart>;
+using BackgroundTest = TerminalRunTest<BackgroundStart>;
 
 TEST_P(BackgroundTest, WaitsForTheForegroundBeforeTouchingTheTerminal) {
-  Child child(session.terminal, Job::kBackground);
+  Child child(run.terminal, Job::kBackground);
   for (int i = 0;; ++i) {
     ASSERT_TRUE(child.wait_stopped()) << "not stopped in the background";
-    session.terminal.drain();
-    EXPECT_EQ(session.terminal.screen(), "") << "written from the background";
-    EXPECT_TRUE(same_settings(session.before, session.terminal.settings()));
+    run.terminal.drain();
+    EXPECT_EQ(run.terminal.screen(), "") << "written from the background";
+    EXPECT_TRUE(same_settings(run.before, run.terminal.settings()));
     if (i == GetParam().continued_in_the_background) break;
     child.bg();
   }
-  termios users = session.terminal.settings();
+  termios users = run.terminal.settings();
   users.c_cc[VERASE] = 127;
-  ASSERT_EQ(tcsetattr(session.terminal.slave(), TCSANOW, &users), 0);
-  users = session.terminal.settings();
+  ASSERT_EQ(tcsetattr(run.terminal.slave(), TCSANOW, &users), 0);
+  users = run.terminal.settings();
   child.fg();
-  ASSERT_NO_FATAL_FAILURE(session.answer({"1\n", "5\n"}));
-  ASSERT_NO_FATAL_FAILURE(session.reach_key_wait("5"));
-  session.terminal.type("k");
+  ASSERT_NO_FATAL_FAILURE(run.answer({"1\n", "5\n"}));
+  ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("5"));
+  run.terminal.type("k");
   EXPECT_EQ(child.finish(), exited(0));
-  EXPECT_EQ(session.terminal.screen(),
+  EXPECT_EQ(run.terminal.screen(),
             std::string{kClear} +
                 "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\n"
                 "Vvedite kolichestvo examenov:1\r\nOcenka examena1:5\r\nVasha srednia ocenka:5");
-  EXPECT_TRUE(same_settings(users, session.terminal.settings()));
-  EXPECT_EQ(session.terminal.queued_input(), "");
+  EXPECT_TRUE(same_settings(users, run.terminal.settings()));
+  EXPECT_EQ(run.terminal.queued_input(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(terminal, BackgroundTest,
@@ -349,104 +348,104 @@ INSTANTIATE_TEST_SUITE_P(terminal, BackgroundTest,
 // program, stopped in the background, ends by that signal rather than stopping again, and the
 // terminal is as it was.
 TEST(terminal, KilledWhileStoppedInTheBackground) {
-  Session session;
-  Child child(session.terminal, Job::kBackground);
+  TerminalRun run;
+  Child child(run.terminal, Job::kBackground);
   ASSERT_TRUE(child.wait_stopped()) << "not stopped in the background";
   child.send(SIGTERM);
   child.send(SIGCONT);
   EXPECT_EQ(child.finish(), killed_by(SIGTERM));
-  EXPECT_EQ(session.terminal.screen(), "");
-  session.expect_as_found();
+  EXPECT_EQ(run.terminal.screen(), "");
+  run.expect_as_found();
 }
 
 // Whoever started the program may have left SIGTTOU ignored: the system then lets a background
 // job change the terminal, and so the program goes ahead from the background, until its first
 // read of the terminal stops it (SIGTTIN), the user's settings back. In the foreground it goes on.
 TEST(terminal, BackgroundStartWithSigttouIgnoredStopsAtItsFirstRead) {
-  Session session;
-  Child child(session.terminal, Job::kBackground, {SIGTTOU});
+  TerminalRun run;
+  Child child(run.terminal, Job::kBackground, {SIGTTOU});
   ASSERT_TRUE(child.wait_stopped()) << "not stopped in the background";
-  ASSERT_TRUE(session.terminal.wait_for(kCountPrompt)) << session.terminal.screen();
-  EXPECT_TRUE(same_settings(session.before, session.terminal.settings()));
+  ASSERT_TRUE(run.terminal.wait_for(kCountPrompt)) << run.terminal.screen();
+  EXPECT_TRUE(same_settings(run.before, run.terminal.settings()));
   child.fg();
-  ASSERT_TRUE(session.terminal.wait_settings([&](const termios& t) {
-    return t.c_cc[VSUSP] == disabled_char(session.terminal.slave());
+  ASSERT_TRUE(run.terminal.wait_settings([&](const termios& t) {
+    return t.c_cc[VSUSP] == disabled_char(run.terminal.slave());
   })) << "no line input";
-  session.terminal.type("1\n");
-  ASSERT_TRUE(session.terminal.wait_for("Ocenka examena1:")) << session.terminal.screen();
-  session.terminal.type("5\n");
-  ASSERT_NO_FATAL_FAILURE(session.reach_key_wait("5"));
-  session.terminal.type("k");
+  run.terminal.type("1\n");
+  ASSERT_TRUE(run.terminal.wait_for("Ocenka examena1:")) << run.terminal.screen();
+  run.terminal.type("5\n");
+  ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("5"));
+  run.terminal.type("k");
   EXPECT_EQ(child.finish(), exited(0));
-  session.expect_as_found();
-  EXPECT_EQ(session.terminal.queued_input(), "");
+  run.expect_as_found();
+  EXPECT_EQ(run.terminal.queued_input(), "");
 }
 
 // With SIGTTIN ignored as well, nothing can stop the program in the background: its reads of the
 // terminal fail, which ends the input at once rather than retrying, and the terminal is left as
 // it was.
 TEST(terminal, BackgroundStartWithSigttouAndSigttinIgnoredEndsTheInput) {
-  Session session;
-  Child child(session.terminal, Job::kBackground, {SIGTTOU, SIGTTIN});
+  TerminalRun run;
+  Child child(run.terminal, Job::kBackground, {SIGTTOU, SIGTTIN});
   EXPECT_EQ(child.finish(), exited(0));
-  EXPECT_EQ(session.terminal.screen(), std::string{kClear} +
-                                           "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\n"
-                                           "Vvedite kolichestvo examenov:Vasha srednia ocenka:nan");
-  session.expect_as_found();
+  EXPECT_EQ(run.terminal.screen(), std::string{kClear} +
+                                       "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\n"
+                                       "Vvedite kolichestvo examenov:Vasha srednia ocenka:nan");
+  run.expect_as_found();
 }
 
 // What was typed before the program asked for it is kept: the answers typed ahead are read at
 // their prompts, and the rest of the line, not yet ended, is the key.
 TEST(terminal, TypedAheadAnswersAndKeyAreKept) {
-  Session session;
-  session.terminal.type("2\n4\n5\nk");
-  Child child(session.terminal);
+  TerminalRun run;
+  run.terminal.type("2\n4\n5\nk");
+  Child child(run.terminal);
   EXPECT_EQ(child.finish(), exited(0));
-  EXPECT_TRUE(session.terminal.screen().ends_with("Ocenka examena2:Vasha srednia ocenka:4.5"))
-      << session.terminal.screen();
-  session.expect_as_found();
-  EXPECT_EQ(session.terminal.queued_input(), "");
+  EXPECT_TRUE(run.terminal.screen().ends_with("Ocenka examena2:Vasha srednia ocenka:4.5"))
+      << run.terminal.screen();
+  run.expect_as_found();
+  EXPECT_EQ(run.terminal.queued_input(), "");
 }
 
 // Output redirected, input at the terminal: the screen clear goes to the terminal itself, and
 // the pipe gets exactly the dialogue text.
 TEST(terminal, ClearGoesToTheTerminalWhenOutputIsRedirected) {
-  Session session;
-  Child child(session.terminal, Output::kPipe);
+  TerminalRun run;
+  Child child(run.terminal, Output::kPipe);
   const std::string header =
       "Vasha perv programma\nvisiliaet srednuu ocenku\nVvedite kolichestvo examenov:";
   ASSERT_TRUE(child.wait_output(header)) << child.output();
-  session.terminal.type("2\n");
+  run.terminal.type("2\n");
   ASSERT_TRUE(child.wait_output("Ocenka examena1:")) << child.output();
-  session.terminal.type("4\n");
+  run.terminal.type("4\n");
   ASSERT_TRUE(child.wait_output("Ocenka examena2:")) << child.output();
-  session.terminal.type("5\n");
-  ASSERT_TRUE(session.terminal.wait_settings(waits_for_key)) << "no key wait";
-  session.terminal.type("k");
+  run.terminal.type("5\n");
+  ASSERT_TRUE(run.terminal.wait_settings(waits_for_key)) << "no key wait";
+  run.terminal.type("k");
   EXPECT_EQ(child.finish(), exited(0));
   EXPECT_EQ(child.output(), header + "Ocenka examena1:Ocenka examena2:Vasha srednia ocenka:4.5");
-  EXPECT_EQ(session.terminal.screen(), std::string{kClear} + "2\r\n4\r\n5\r\n");
-  session.expect_as_found();
+  EXPECT_EQ(run.terminal.screen(), std::string{kClear} + "2\r\n4\r\n5\r\n");
+  run.expect_as_found();
 }
 
 // Answers from a pipe, output at the terminal: what shows at the terminal shows at once, so the
 // mean is on the screen while the program waits for its key, read from the pipe.
 TEST(terminal, MeanShowsBeforeTheKeyWhenTheAnswersComeFromAPipe) {
-  Session session;
-  Child child(session.terminal, Output::kTerminal, Input::kPipe);
+  TerminalRun run;
+  Child child(run.terminal, Output::kTerminal, Input::kPipe);
   ASSERT_TRUE(child.write("2\n4\n5\n"));
-  ASSERT_TRUE(session.terminal.wait_for(std::string{kResult} + "4.5"))
+  ASSERT_TRUE(run.terminal.wait_for(std::string{kResult} + "4.5"))
       << "the mean is not shown before the key:\n"
-      << session.terminal.screen();
+      << run.terminal.screen();
   ASSERT_TRUE(child.wait_input_taken());
   ASSERT_TRUE(child.write("k"));
   EXPECT_EQ(child.finish(), exited(0));
-  EXPECT_EQ(session.terminal.screen(),
+  EXPECT_EQ(run.terminal.screen(),
             std::string{kClear} +
                 "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\n"
                 "Vvedite kolichestvo examenov:Ocenka examena1:Ocenka examena2:"
                 "Vasha srednia ocenka:4.5");
-  session.expect_as_found();
+  run.expect_as_found();
 }
 
 // The screen is cleared only at a terminal whose type says it interprets escape sequences, and
@@ -463,18 +462,17 @@ class TerminalTypeTest : public testing::TestWithParam<TerminalType> {};
 
 TEST_P(TerminalTypeTest, ClearsOnlyATerminalThatInterpretsEscapes) {
   const TerminalType& type = GetParam();
-  Session session(type.term);
-  session.terminal.type("1\n5\nk");
-  Child child(session.terminal, type.output);
+  TerminalRun run(type.term);
+  run.terminal.type("1\n5\nk");
+  Child child(run.terminal, type.output);
   EXPECT_EQ(child.finish(), exited(0));
   const std::string shown = type.output == Output::kTerminal
                                 ? "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\n"
                                   "Vvedite kolichestvo examenov:Ocenka examena1:"
                                   "Vasha srednia ocenka:5"
                                 : "";
-  EXPECT_EQ(session.terminal.screen(),
-            "1\r\n5\r\nk" + std::string{type.cleared ? kClear : ""} + shown);
-  session.expect_as_found();
+  EXPECT_EQ(run.terminal.screen(), "1\r\n5\r\nk" + std::string{type.cleared ? kClear : ""} + shown);
+  run.expect_as_found();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -490,16 +488,16 @@ INSTANTIATE_TEST_SUITE_P(
 // Output closed, input at the terminal: the terminal opened for the screen clear must not take
 // the free descriptor 1, or the dialogue would reach the screen and the lost output go unnoticed.
 TEST(terminal, ClosedOutputStaysClosedWhenTheTerminalIsOpenedToClear) {
-  Session session;
-  Child child(session.terminal, Output::kClosed);
-  ASSERT_TRUE(session.terminal.wait_for(kClear)) << session.terminal.screen();
-  session.terminal.type("1\n");
-  session.terminal.type("5\n");
-  ASSERT_TRUE(session.terminal.wait_settings(waits_for_key)) << "no key wait";
-  session.terminal.type("k");
+  TerminalRun run;
+  Child child(run.terminal, Output::kClosed);
+  ASSERT_TRUE(run.terminal.wait_for(kClear)) << run.terminal.screen();
+  run.terminal.type("1\n");
+  run.terminal.type("5\n");
+  ASSERT_TRUE(run.terminal.wait_settings(waits_for_key)) << "no key wait";
+  run.terminal.type("k");
   EXPECT_EQ(child.finish(), exited(1));
-  EXPECT_EQ(session.terminal.screen(), std::string{kClear} + "1\r\n5\r\n");
-  session.expect_as_found();
+  EXPECT_EQ(run.terminal.screen(), std::string{kClear} + "1\r\n5\r\n");
+  run.expect_as_found();
 }
 
 }  // namespace

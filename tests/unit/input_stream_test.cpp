@@ -122,8 +122,9 @@ TEST(InputStream, OnceEndedNeverReadsTheDeviceAgain) {
 }
 
 TEST(InputStream, ReadsARunOfDigitsOfAnyLengthThroughItsBuffer) {
-  // Forty thousand digits, longer than any buffer, end in ...0001 after a run of 9s: the value
-  // wraps as it goes and its low 16 bits are what the digits say modulo 2^32.
+  // Forty thousand 9s, longer than any buffer: the value wraps as it goes and its low 16 bits are
+  // what the digits say modulo 2^32. They say 10^40000 - 1, and 10^40000 is a multiple of 2^32,
+  // so that is -1.
   std::string digits(40000, '9');
   digits += " 7";
   StringReader reader(digits, 512);
@@ -131,9 +132,7 @@ TEST(InputStream, ReadsARunOfDigitsOfAnyLengthThroughItsBuffer) {
   std::int16_t first = 0;
   std::int16_t second = 0;
   in >> first >> second;
-  std::uint32_t expected = 0;
-  for (int i = 0; i < 40000; ++i) expected = expected * 10 + 9;
-  EXPECT_EQ(first, static_cast<std::int16_t>(static_cast<std::uint16_t>(expected)));
+  EXPECT_EQ(first, -1);
   EXPECT_EQ(second, 7);
   EXPECT_GT(reader.reads, 70);
 }

@@ -10,6 +10,8 @@
 #include <limits>
 #include <string>
 
+#include "float_oracle/float_oracle.h"
+
 namespace {
 
 std::string text_of(float value) {
@@ -123,42 +125,22 @@ TEST(FloatText, SignsZerosAndValuesThatAreNotNumbers) {
   for (const auto& c : cases) EXPECT_EQ(text_of(c.value), c.text) << c.text;
 }
 
-// An oracle of another make: the C library's %.6f and %.6e of the widened value, with the
-// trailing zeros dropped by hand. Exact ties (odd multiples of 1/128 at the sixth decimal) may be
-// rounded either way, so there both neighbours are accepted.
-std::string oracle(float value, const char* format) {
-  char text[128];
-  std::snprintf(text, sizeof text, format, static_cast<double>(value));
-  std::string s = text;
-  const auto e = s.find('e');
-  std::string mantissa = s.substr(0, e);
-  const std::string exponent = e == std::string::npos ? "" : s.substr(e);
-  while (mantissa.back() == '0') mantissa.pop_back();
-  if (mantissa.back() == '.') mantissa.pop_back();
-  return mantissa + exponent;
-}
-
-TEST(FloatText, AgreesWithTheCLibraryOverASpreadOfFloats) {
-  int checked = 0;
+// Against the exact digits worked out from the float's bits (float_oracle/). An exact tie (an
+// odd multiple of 1/128 at the sixth decimal) may be written either way; the oracle accepts both.
+TEST(FloatText, AgreesWithTheExactOracleOverASpreadOfFloats) {
+  int ties = 0;
   // Every 4099th float below ten million, positive and negative.
-  for (std::uint32_t bits = 1; bits < 0x4b189680u; bits += 4099) {
+  for (std::uint32_t bits = 1; bits < oracle::kTenMillionBits; bits += 4099) {
     for (const std::uint32_t sign : {0u, 0x80000000u}) {
       const float value = from_bits(bits | sign);
-      const float magnitude = std::fabs(value);
-      const char* format = magnitude < std::nextafter(1.0e-4f, 1.0f) ? "%.6e" : "%.6f";
+      const oracle::ExactText exact = oracle::exact_text(value);
       const std::string got = text_of(value);
-      const std::string want = oracle(value, format);
-      if (got == want) {
-        ++checked;
-        continue;
-      }
-      // Only an exact tie may differ: the value times 10^6 is then an odd multiple of 1/2.
-      const double scaled = static_cast<double>(magnitude) * 1e6 * 2;
-      EXPECT_TRUE(format[3] == 'f' && scaled == std::floor(scaled) && std::fmod(scaled, 2.0) == 1.0)
-          << "bits " << std::hex << bits << ": got " << got << ", want " << want;
+      EXPECT_TRUE(exact.accepts(got))
+          << "bits " << std::hex << (bits | sign) << ": got " << got << ", want " << exact.text();
+      if (exact.tie()) ++ties;
     }
   }
-  EXPECT_GT(checked, 500000);
+  EXPECT_GT(ties, 0);  // the spread reaches the ties too
 }
 
 TEST(Int16Text, WritesDecimalWithMinusOnly) {

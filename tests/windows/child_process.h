@@ -69,8 +69,6 @@ class Child {
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
 
-  DWORD pid() const { return process_.dwProcessId; }
-
   // Writes to the input pipe; false when the program stopped reading before it took it all.
   bool write(std::string_view bytes);
   // Writes no bytes at all to the input pipe, in one write of its own.

@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "windows/child_process.h"
 #include "console.h"
 #include "support/dialogue_text.h"
 #include "support/named_cases.h"
+#include "windows/child_process.h"
 
 namespace e2e {
 namespace {
@@ -222,16 +222,16 @@ testing::AssertionResult same_mode(DWORD before, DWORD after) {
 DWORD initial_input_mode = 0;
 
 // One run of the program in this console, and the console as it was before.
-struct Session {
-  Session() {
+struct ConsoleRun {
+  ConsoleRun() {
     SetConsoleMode(input, initial_input_mode);
     console.discard_input();
     console.make_used();
     mode_before = console.input_mode();
   }
-  ~Session() { SetConsoleMode(input, initial_input_mode); }
-  Session(const Session&) = delete;
-  Session& operator=(const Session&) = delete;
+  ~ConsoleRun() { SetConsoleMode(input, initial_input_mode); }
+  ConsoleRun(const ConsoleRun&) = delete;
+  ConsoleRun& operator=(const ConsoleRun&) = delete;
 
   Console console;
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
@@ -255,8 +255,8 @@ void answer_on_screen(Console& console, const std::vector<std::string>& answers)
 }
 
 TEST(console, ClearsTheScreenInTheColoursFoundAndShowsTheMeanBeforeTheKey) {
-  Session session;
-  Console& console = session.console;
+  ConsoleRun run;
+  Console& console = run.console;
   Child child(Input::kConsole, Output::kConsole);
   ASSERT_NO_FATAL_FAILURE(answer_on_screen(console, {"3\r", "5\r", "4\r", "4\r"}));
   ASSERT_TRUE(wait_until([&] { return console.waits_for_key(); })) << "no key wait";
@@ -279,14 +279,14 @@ TEST(console, ClearsTheScreenInTheColoursFoundAndShowsTheMeanBeforeTheKey) {
   console.type(typed("k"));
   EXPECT_EQ(child.finish(), exited(0));
   EXPECT_EQ(console.rows(), screen) << "the key was shown";
-  EXPECT_TRUE(same_mode(session.mode_before, console.input_mode()));
+  EXPECT_TRUE(same_mode(run.mode_before, console.input_mode()));
 }
 
 // Standard output redirected: the dialogue goes to the pipe, and still the console is cleared,
 // where the answers typed are echoed from its top-left corner.
 TEST(console, ClearsTheConsoleWhenOutputIsRedirected) {
-  Session session;
-  Console& console = session.console;
+  ConsoleRun run;
+  Console& console = run.console;
   Child child(Input::kConsole, Output::kPipe);
   const std::string header = e2e::header();
   ASSERT_TRUE(child.wait_output(header)) << child.output();
@@ -299,14 +299,14 @@ TEST(console, ClearsTheConsoleWhenOutputIsRedirected) {
   EXPECT_EQ(child.output(), dialogue(2, "4.5"));
   EXPECT_EQ(console.rows(), (std::vector<std::string>{"2", "4 5"}));
   EXPECT_EQ(console.cells_not_in(kColoursFound), 0u) << "cells in other colours";
-  EXPECT_TRUE(same_mode(session.mode_before, console.input_mode()));
+  EXPECT_TRUE(same_mode(run.mode_before, console.input_mode()));
 }
 
 // Ctrl+Z and Enter typed at the console end the input: the console's line input gives the byte
 // 26, and the grades left are not waited for.
 TEST(console, CtrlZEndsTheInputAtTheConsole) {
-  Session session;
-  Console& console = session.console;
+  ConsoleRun run;
+  Console& console = run.console;
   Child child(Input::kConsole, Output::kPipe);
   const std::string header = e2e::header();
   ASSERT_TRUE(child.wait_output(header)) << child.output();
@@ -319,15 +319,15 @@ TEST(console, CtrlZEndsTheInputAtTheConsole) {
   console.type(typed("k"));
   EXPECT_EQ(child.finish(), exited(0));
   EXPECT_EQ(child.output(), dialogue(3, "5"));
-  EXPECT_TRUE(same_mode(session.mode_before, console.input_mode()));
+  EXPECT_TRUE(same_mode(run.mode_before, console.input_mode()));
 }
 
 // Standard input redirected: the dialogue is on the screen, without the answers, which are not
 // echoed. The screen is the output, so the mean is on it while the key is awaited, read from
 // the pipe too; only then is the key written.
 TEST(console, ShowsTheMeanBeforeTheKeyWhenInputIsRedirected) {
-  Session session;
-  Console& console = session.console;
+  ConsoleRun run;
+  Console& console = run.console;
   Child child(Input::kPipe, Output::kConsole);
   ASSERT_TRUE(child.write("3 5 4 4\r\n"));
   const std::vector<std::string> screen{
@@ -344,7 +344,15 @@ TEST(console, ShowsTheMeanBeforeTheKeyWhenInputIsRedirected) {
   ASSERT_TRUE(child.write("k"));
   EXPECT_EQ(child.finish(), exited(0));
   EXPECT_EQ(console.rows(), screen);
-  EXPECT_TRUE(same_mode(session.mode_before, console.input_mode()));
+  EXPECT_TRUE(same_mode(run.mode_before, console.input_mode()));
+}
+
+// Types the count 0 at the console once it is asked for, and returns when the program waits for
+// its key, its output going to the pipe of `child`.
+void reach_key_wait_without_grades(Console& console, Child& child) {
+  ASSERT_TRUE(child.wait_output("examenov:")) << child.output();
+  console.type(typed("0\r"));
+  ASSERT_TRUE(wait_until([&] { return console.waits_for_key(); })) << "no key wait";
 }
 
 // Keys that end the key wait, each as the keyboard sends it.
@@ -358,18 +366,16 @@ class KeyWaitTest : public testing::TestWithParam<KeyCase> {};
 // The mean goes to a pipe, where it arrives only when the program ends normally: a key that ended
 // it otherwise (Ctrl+C taken as a signal) would lose it.
 TEST_P(KeyWaitTest, EndsTheRunNormallyAndPutsTheModeBack) {
-  Session session;
-  Console& console = session.console;
+  ConsoleRun run;
+  Console& console = run.console;
   Child child(Input::kConsole, Output::kPipe);
-  ASSERT_TRUE(child.wait_output("examenov:")) << child.output();
-  console.type(typed("0\r"));
-  ASSERT_TRUE(wait_until([&] { return console.waits_for_key(); })) << "no key wait";
+  ASSERT_NO_FATAL_FAILURE(reach_key_wait_without_grades(console, child));
   const std::vector<std::string> screen = console.rows();
   console.type(GetParam().keys);
   EXPECT_EQ(child.finish(), exited(0));
   EXPECT_EQ(child.output(), dialogue(0, "nan"));
   EXPECT_EQ(console.rows(), screen) << "the key was shown";
-  EXPECT_TRUE(same_mode(session.mode_before, console.input_mode()));
+  EXPECT_TRUE(same_mode(run.mode_before, console.input_mode()));
 }
 
 INSTANTIATE_TEST_SUITE_P(console, KeyWaitTest,
@@ -383,25 +389,23 @@ INSTANTIATE_TEST_SUITE_P(console, KeyWaitTest,
 // for a program, so a Ctrl+C event stands in for them: it is taken by the same handler, once
 // Ctrl+C is made a signal again by hand.
 TEST(console, AConsoleEventDuringTheKeyWaitPutsTheModeBack) {
-  Session session;
-  Console& console = session.console;
+  ConsoleRun run;
+  Console& console = run.console;
   Child child(Input::kConsole, Output::kPipe);
-  ASSERT_TRUE(child.wait_output("examenov:")) << child.output();
-  console.type(typed("0\r"));
-  ASSERT_TRUE(wait_until([&] { return console.waits_for_key(); })) << "no key wait";
-  SetConsoleMode(session.input, console.input_mode() | ENABLE_PROCESSED_INPUT);
+  ASSERT_NO_FATAL_FAILURE(reach_key_wait_without_grades(console, child));
+  SetConsoleMode(run.input, console.input_mode() | ENABLE_PROCESSED_INPUT);
   console.type(kCtrlC);
   const Ending ending = child.finish();
   EXPECT_FALSE(ending.hung) << "the event did not end the program";
   EXPECT_TRUE(ending.status == 0 || ending.status == kEndedByCtrlKey) << ending.status;
-  EXPECT_TRUE(same_mode(session.mode_before, console.input_mode()));
+  EXPECT_TRUE(same_mode(run.mode_before, console.input_mode()));
 }
 
 // Ctrl+C while an answer is typed ends the program there: nothing more is written. (Windows
 // gives the program kEndedByCtrlKey as its exit status; Wine gives 0.)
 TEST(console, CtrlCWhileAnAnswerIsTypedEndsTheProgram) {
-  Session session;
-  Console& console = session.console;
+  ConsoleRun run;
+  Console& console = run.console;
   Child child(Input::kConsole, Output::kPipe);
   const std::string header = e2e::header();
   ASSERT_TRUE(child.wait_output(header)) << child.output();
@@ -410,7 +414,7 @@ TEST(console, CtrlCWhileAnAnswerIsTypedEndsTheProgram) {
   EXPECT_FALSE(ending.hung) << "Ctrl+C did not end the program";
   EXPECT_TRUE(ending.status == 0 || ending.status == kEndedByCtrlKey) << ending.status;
   EXPECT_EQ(child.output(), header);
-  EXPECT_TRUE(same_mode(session.mode_before, console.input_mode()));
+  EXPECT_TRUE(same_mode(run.mode_before, console.input_mode()));
 }
 
 // --- getch itself, in this process, whose standard input is the console ---
