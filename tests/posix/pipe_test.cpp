@@ -17,6 +17,9 @@
 #include "support/dialogue_text.h"
 #include "support/named_cases.h"
 
+// The table of whole runs that every system runs, after Child.
+#include "support/pipe_case_tests.h"
+
 namespace e2e {
 namespace {
 
@@ -31,98 +34,6 @@ void expect_small_peak(const Child& child) {
   static_cast<void>(child);
 #endif
 }
-
-// One whole run: all of `input` written at once, then the end of input.
-struct Run {
-  std::string name;
-  std::string input;
-  int prompts;  // grade prompts expected
-  const char* mean;
-};
-
-void expect_whole_run(const Run& run) {
-  Child child(Input::kPipe, Output::kPipe);
-  EXPECT_EQ(child.run(run.input), exited(0));
-  EXPECT_EQ(child.output(), dialogue(run.prompts, run.mean));
-  EXPECT_EQ(child.output().find('\x1b'), std::string::npos) << "a screen clear reached the pipe";
-}
-
-class MeanTest : public testing::TestWithParam<Run> {};
-class NumberSyntaxTest : public testing::TestWithParam<Run> {};
-class FailedReadTest : public testing::TestWithParam<Run> {};
-
-TEST_P(MeanTest, WritesExactlyTheDialogue) {
-  expect_whole_run(GetParam());
-}
-TEST_P(NumberSyntaxTest, WritesExactlyTheDialogue) {
-  expect_whole_run(GetParam());
-}
-TEST_P(FailedReadTest, WritesExactlyTheDialogue) {
-  expect_whole_run(GetParam());
-}
-
-// How the mean is written: six decimals, rounded, trailing zeros dropped, and scientific
-// notation for the smallest means. The sum and the mean are single precision floats.
-INSTANTIATE_TEST_SUITE_P(
-    pipe, MeanTest,
-    testing::Values(Run{"OneAnswerPerLine", "3\n5\n4\n4\n", 3, "4.333333"},
-                    Run{"AllOnOneLine", "3 5 4 4", 3, "4.333333"},
-                    Run{"Half", "2\n4\n5\n", 2, "4.5"}, Run{"Whole", "2 4 4", 2, "4"},
-                    Run{"BelowOne", "3 1 0 0", 3, "0.333333"},
-                    Run{"RoundedUp", "7 1 2 2 2 2 2 2", 7, "1.857143"},
-                    Run{"NegativeGrades", "2 -4 -5", 2, "-4.5"},
-                    Run{"SinglePrecisionSum", "513" + repeated(" 32767", 513), 513, "32767.001953"},
-                    Run{"Scientific", "32767 1" + repeated(" 0", 32766), 32767, "3.051851e-05"},
-                    Run{"NoExamsIsNan", "0", 0, "nan"},
-                    Run{"NegativeCountAsksNothing", "-3", 0, "0"},
-                    Run{"MostNegativeCount", "-32768", 0, "0"}),
-    ByName{});
-
-// How an integer is read: blanks, signs, octal and hexadecimal, 16-bit wrapping, carriage
-// returns and the Ctrl+Z that ends the input.
-INSTANTIATE_TEST_SUITE_P(
-    pipe, NumberSyntaxTest,
-    testing::Values(Run{"BlanksTabsAndLineEnds", "\n\t 2\t\t4\n\n \n5", 2, "4.5"},
-                    Run{"Signs", "+3 +1 -1 +3", 3, "1"}, Run{"Octal", "2 010 017", 2, "11.5"},
-                    Run{"Hexadecimal", "2 0x0A -0XfF", 2, "-122.5"},
-                    Run{"OctalCount", "010 1 1 1 1 1 1 1 9", 8, "2"},
-                    Run{"EightIsNoOctalDigit", "2 08", 2, "4"},  // 0, then 8
-                    Run{"LoneZero", "2 0 9", 2, "4.5"},
-                    Run{"GradeWrapsTo16Bits", "1 40000", 1, "-25536"},
-                    Run{"GradeWrapsPastZero", "1 65539", 1, "3"},
-                    Run{"GradeWrapsPast32Bits", "1 4294967297", 1, "1"},
-                    Run{"CountWrapsTo16Bits", "65539 1 2 3", 3, "2"},
-                    Run{"CountWrapsNegative", "32768 1", 0, "0"},
-                    Run{"CarriageReturnInsideANumber", "2 1\r2 4", 2, "8"},
-                    Run{"CarriageReturnAfterASign", "1 -\r7", 1, "-7"},
-                    Run{"CrLfLineEnds", "3\r\n5\r\n4\r\n4\r\n", 3, "4.333333"},
-                    Run{"CtrlZEndsTheInput",
-                        "3\n5\n\x1a"
-                        "4\n4\n",
-                        3, "5"},
-                    Run{"CtrlZEndsANumber",
-                        "2 1\x1a"
-                        "2 4",
-                        2, "1"},
-                    Run{"CtrlZWithMuchMoreAfterIt", "3 5\x1a" + repeated("4 ", 100'000), 3, "5"}),
-    ByName{});
-
-// A read that fails keeps the variable as it was, and every read after it returns at once.
-INSTANTIATE_TEST_SUITE_P(pipe, FailedReadTest,
-                         testing::Values(Run{"LetterForAGrade", "3 5 x 4", 3, "5"},
-                                         Run{"LetterForTheLastGrade", "3 5 3 x", 3, "3.666667"},
-                                         Run{"LetterForTheCount", "x 1 2", 0, "nan"},
-                                         Run{"LetterAfterASign", "3 5 -x 4 4", 3, "5"},
-                                         Run{"LetterAfterHexPrefix", "3 5 0xg 4 4", 3, "5"},
-                                         Run{"BlankAfterHexPrefix", "3 5 0x 4 4", 3, "5"},
-                                         Run{"InputEndsEarly", "3\n5\n", 3, "5"},
-                                         Run{"InputEndsAfterASign", "2 5 -", 2, "5"},
-                                         Run{"InputEndsAfterAPlus", "2 5 +", 2, "5"},
-                                         Run{"InputEndsAfterHexPrefix", "2 5 0x", 2, "5"},
-                                         Run{"CountEndsAfterHexPrefix", "0x", 0, "nan"},
-                                         Run{"EmptyInput", "", 0, "nan"},
-                                         Run{"OnlyBlanks", "  \n\t\r\n", 0, "nan"}),
-                         ByName{});
 
 // Bytes that are neither white space, nor a sign, nor a digit of any base: a NUL, and bytes 0x80
 // to 0xFF, among them each that differs only in its top bit from a byte that means something to
@@ -162,19 +73,19 @@ constexpr Place kPlaces[] = {
     {"AfterTheLastGrade", "2 4 5", "\n", 2, "4.5"},
 };
 
-std::vector<Run> stray_byte_runs() {
-  std::vector<Run> runs;
+std::vector<PipeCase> stray_byte_runs() {
+  std::vector<PipeCase> runs;
   for (const Place& place : kPlaces) {
     for (const StrayByte& stray : kStrayBytes) {
-      runs.push_back(Run{std::string{place.name} + "_" + stray.name,
-                         std::string{place.before} + stray.byte + place.after, place.prompts,
-                         place.mean});
+      runs.push_back(PipeCase{std::string{place.name} + "_" + stray.name,
+                              std::string{place.before} + stray.byte + place.after, place.prompts,
+                              place.mean});
     }
   }
   return runs;
 }
 
-class StrayByteTest : public testing::TestWithParam<Run> {};
+class StrayByteTest : public testing::TestWithParam<PipeCase> {};
 
 TEST_P(StrayByteTest, WritesExactlyTheDialogue) {
   expect_whole_run(GetParam());

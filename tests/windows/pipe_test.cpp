@@ -9,60 +9,18 @@
 #include <string_view>
 #include <vector>
 
-#include "windows/child_process.h"
 #include "support/dialogue_text.h"
 #include "support/named_cases.h"
+#include "windows/child_process.h"
+
+// The table of whole runs that every system runs, after Child, here with this system's line ends
+// in the output.
+#include "support/pipe_case_tests.h"
 
 namespace e2e {
 namespace {
 
 using e2e::PrintTo;  // so that a case of this file prints by its name
-
-// One whole run: all of `input` written at once, then the end of input.
-struct WholeRun {
-  const char* name;
-  std::string input;
-  int prompts;  // grade prompts expected
-  const char* mean;
-};
-
-class WholeRunTest : public testing::TestWithParam<WholeRun> {};
-
-TEST_P(WholeRunTest, WritesExactlyTheDialogue) {
-  const WholeRun& run = GetParam();
-  Child child(Input::kPipe, Output::kPipe);
-  EXPECT_EQ(child.run(run.input), exited(0));
-  EXPECT_EQ(child.output(), dialogue(run.prompts, run.mean));
-}
-
-// The same single precision means and the same number syntax as everywhere, with the line ends
-// and the end-of-input byte of this system.
-INSTANTIATE_TEST_SUITE_P(
-    pipe, WholeRunTest,
-    testing::Values(
-        WholeRun{"OneAnswerPerLine", "3\n5\n4\n4\n", 3, "4.333333"},
-        WholeRun{"CrLfLineEnds", "3\r\n5\r\n4\r\n4\r\n", 3, "4.333333"},
-        WholeRun{"AllOnOneLine", "3 5 4 4", 3, "4.333333"}, WholeRun{"Half", "2 4 5", 2, "4.5"},
-        WholeRun{"Whole", "2 4 4", 2, "4"},
-        WholeRun{"SinglePrecisionSum", "513" + repeated(" 32767", 513), 513, "32767.001953"},
-        WholeRun{"Scientific", "32767 1" + repeated(" 0", 32766), 32767, "3.051851e-05"},
-        WholeRun{"NoExamsIsNan", "0", 0, "nan"}, WholeRun{"NegativeCountAsksNothing", "-3", 0, "0"},
-        WholeRun{"Octal", "2 010 017", 2, "11.5"},
-        WholeRun{"Hexadecimal", "2 0x0A -0XfF", 2, "-122.5"},
-        WholeRun{"EightIsNoOctalDigit", "2 08", 2, "4"},
-        WholeRun{"GradeWrapsTo16Bits", "1 40000", 1, "-25536"},
-        WholeRun{"CtrlZEndsTheInput",
-                 "3\r\n5\r\n\x1a"
-                 "4\r\n4\r\n",
-                 3, "5"},
-        WholeRun{"CtrlZEndsANumber",
-                 "2 1\x1a"
-                 "2 4",
-                 2, "1"},
-        WholeRun{"LetterForAGrade", "3 5 x 4", 3, "5"},
-        WholeRun{"LetterForTheCount", "x 1 2", 0, "nan"},
-        WholeRun{"InputEndsEarly", "3\n5\n", 3, "5"}, WholeRun{"EmptyInput", "", 0, "nan"}),
-    ByName{});
 
 // Each prompt must be in the pipe before the program waits for its answer: the answers are
 // written only once their prompt has been read, so a prompt held back hangs the run. The mean
