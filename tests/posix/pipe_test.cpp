@@ -104,7 +104,7 @@ TEST(pipe, EachPromptArrivesBeforeItsAnswerIsWritten) {
   for (std::size_t i = 0; i < answers.size(); ++i) {
     ASSERT_TRUE(child.write(answers[i]));
     if (i + 1 == answers.size()) break;
-    shown += "Ocenka examena" + std::to_string(i + 1) + ":";
+    shown += grade_prompt(i + 1);
     ASSERT_TRUE(child.wait_output(shown)) << child.output();
     EXPECT_EQ(child.output(), shown);
   }
@@ -225,7 +225,7 @@ TEST(pipe, ResultLostInTheLastFlushExitsWithOne) {
   ASSERT_TRUE(child.wait_output(shown)) << child.output();
   for (const std::string_view answer : {"2\n", "4\n"}) {
     ASSERT_TRUE(child.write(answer));
-    shown += "Ocenka examena" + std::to_string(answer == "2\n" ? 1 : 2) + ":";
+    shown += grade_prompt(answer == "2\n" ? 1 : 2);
     ASSERT_TRUE(child.wait_output(shown)) << child.output();
   }
   ASSERT_TRUE(child.write("5\n"));

@@ -20,21 +20,13 @@
 #include <vector>
 
 #include "posix/tmux_pane.h"
+#include "support/dialogue_text.h"
 #include "support/named_cases.h"
 
 namespace e2e {
 namespace {
 
 using e2e::PrintTo;  // so that a case of this file prints by its name
-
-constexpr const char* kTitle1 = "Vasha perv programma";
-constexpr const char* kTitle2 = "visiliaet srednuu ocenku";
-constexpr std::string_view kCountPrompt = "Vvedite kolichestvo examenov:";
-
-// The prompt the program writes before answer `answer`: the count first, then the grades.
-std::string prompt_for(std::size_t answer) {
-  return answer == 0 ? std::string{kCountPrompt} : "Ocenka examena" + std::to_string(answer) + ":";
-}
 
 // The whole screen: `top`, then blank rows.
 std::vector<std::string> screen_of(std::vector<std::string> top) {
@@ -341,19 +333,18 @@ TEST_P(JobControlTest, GoesOnWhereItWasOnceInTheForeground) {
         pane, {kTitle1, kTitle2, "Vvedite kolichestvo examenov:2", "Ocenka examena1:"}, 16, 3));
     pane.type("4");
     pane.press("Enter");
-    ASSERT_TRUE(pane.wait_until([](const Screen& s) { return asks(s, "Ocenka examena2:"); }, last))
+    ASSERT_TRUE(pane.wait_until([](const Screen& s) { return asks(s, grade_prompt(2)); }, last))
         << testing::PrintToString(last);
   } else {
     ASSERT_TRUE(shows(pane, {kTitle1, kTitle2, std::string{kCountPrompt}}, 29, 2));
     pane.type("2");
     pane.press("Enter");
-    ASSERT_TRUE(pane.wait_until([](const Screen& s) { return asks(s, "Ocenka examena1:"); }, last))
+    ASSERT_TRUE(pane.wait_until([](const Screen& s) { return asks(s, grade_prompt(1)); }, last))
         << testing::PrintToString(last);
     if (stop == Stop::kAtTheKeyWait) {
       pane.type("4");
       pane.press("Enter");
-      ASSERT_TRUE(
-          pane.wait_until([](const Screen& s) { return asks(s, "Ocenka examena2:"); }, last))
+      ASSERT_TRUE(pane.wait_until([](const Screen& s) { return asks(s, grade_prompt(2)); }, last))
           << testing::PrintToString(last);
       pane.type("4");
       pane.press("Enter");
@@ -371,8 +362,7 @@ TEST_P(JobControlTest, GoesOnWhereItWasOnceInTheForeground) {
       })) << "the suspend key is not off";
       pane.type("4");
       pane.press("Enter");
-      ASSERT_TRUE(
-          pane.wait_until([](const Screen& s) { return asks(s, "Ocenka examena2:"); }, last))
+      ASSERT_TRUE(pane.wait_until([](const Screen& s) { return asks(s, grade_prompt(2)); }, last))
           << testing::PrintToString(last);
     }
   }
@@ -447,9 +437,7 @@ TEST(screen, RedirectedOutputStillClearsTheScreen) {
   pane.type("k");
   EXPECT_TRUE(ends_showing(pane, typed, 0, 4));
   expect_clean_ending(pane);
-  EXPECT_EQ(pane.file("out"),
-            "Vasha perv programma\nvisiliaet srednuu ocenku\nVvedite kolichestvo examenov:"
-            "Ocenka examena1:Ocenka examena2:Ocenka examena3:Vasha srednia ocenka:4.333333");
+  EXPECT_EQ(pane.file("out"), dialogue(3, "4.333333"));
 }
 
 // The background of every cell, as capture-pane -e shows the screen: 0 for the default colour,

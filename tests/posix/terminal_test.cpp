@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "posix/child_process.h"
+#include "support/dialogue_text.h"
 #include "support/named_cases.h"
 
 namespace e2e {
@@ -21,8 +22,6 @@ namespace {
 using e2e::PrintTo;  // so that a case of this file prints by its name
 
 constexpr std::string_view kClear = "\x1b[H\x1b[2J";
-constexpr std::string_view kCountPrompt = "Vvedite kolichestvo examenov:";
-constexpr std::string_view kResult = "Vasha srednia ocenka:";
 
 bool waits_for_key(const termios& t) {
   return (t.c_lflag & (ECHO | ICANON)) == 0;
@@ -60,8 +59,7 @@ struct TerminalRun {
   // Types each answer once its prompt shows: the count, then the grades.
   void answer(const std::vector<std::string>& answers) {
     for (std::size_t i = 0; i < answers.size(); ++i) {
-      const std::string prompt =
-          i == 0 ? std::string{kCountPrompt} : "Ocenka examena" + std::to_string(i) + ":";
+      const std::string prompt = prompt_for(i);
       ASSERT_TRUE(terminal.wait_for(prompt)) << "no prompt " << prompt << " in:\n"
                                              << terminal.screen();
       terminal.type(answers[i]);
@@ -70,7 +68,8 @@ struct TerminalRun {
 
   // Waits until the result shows and the program waits for a key.
   void reach_key_wait(std::string_view mean) {
-    ASSERT_TRUE(terminal.wait_for(std::string{kResult} + std::string{mean})) << terminal.screen();
+    ASSERT_TRUE(terminal.wait_for(std::string{kMeanLabel} + std::string{mean}))
+        << terminal.screen();
     ASSERT_TRUE(terminal.wait_settings(waits_for_key)) << "no key wait";
   }
 
@@ -172,9 +171,7 @@ TEST_P(InputEndTest, EndsTheInputWithoutStoppingTheProgram) {
   const InputEnd& end = GetParam();
   Child child(run.terminal);
   ASSERT_NO_FATAL_FAILURE(run.answer(end.answers));
-  const std::string prompt = end.answers.empty()
-                                 ? std::string{kCountPrompt}
-                                 : "Ocenka examena" + std::to_string(end.answers.size()) + ":";
+  const std::string prompt = prompt_for(end.answers.size());
   ASSERT_TRUE(run.terminal.wait_for(prompt)) << run.terminal.screen();
   run.terminal.type(end.end);
   if (end.last_prompt != nullptr) {
@@ -213,7 +210,7 @@ TEST_P(SignalTest, EndsTheProgramBySignalAndRestoresTheTerminal) {
   Child child(run.terminal);
   if (signal.phase == Phase::kAnswer) {
     ASSERT_NO_FATAL_FAILURE(run.answer({"3\n"}));
-    ASSERT_TRUE(run.terminal.wait_for("Ocenka examena1:")) << run.terminal.screen();
+    ASSERT_TRUE(run.terminal.wait_for(grade_prompt(1))) << run.terminal.screen();
     // The settings are changed now, so putting them back is something the program must do.
     ASSERT_FALSE(same_settings(run.before, run.terminal.settings()));
   } else {
@@ -260,7 +257,7 @@ TEST_P(StopTest, PutsTheSettingsBackAndGoesOnOnceContinued) {
   Child child(run.terminal, Job::kForeground);
   if (stop.phase == Phase::kAnswer) {
     ASSERT_NO_FATAL_FAILURE(run.answer({"2\n"}));
-    ASSERT_TRUE(run.terminal.wait_for("Ocenka examena1:")) << run.terminal.screen();
+    ASSERT_TRUE(run.terminal.wait_for(grade_prompt(1))) << run.terminal.screen();
     ASSERT_FALSE(same_settings(run.before, run.terminal.settings()));
   } else {
     ASSERT_NO_FATAL_FAILURE(run.answer({"2\n", "4\n", "4\n"}));
@@ -281,7 +278,7 @@ TEST_P(StopTest, PutsTheSettingsBackAndGoesOnOnceContinued) {
       return t.c_cc[VSUSP] == off && t.c_cc[VERASE] == 127 && (t.c_lflag & ICANON) != 0;
     })) << "the line settings are not back on";
     run.terminal.type("4\n");
-    ASSERT_TRUE(run.terminal.wait_for("Ocenka examena2:")) << run.terminal.screen();
+    ASSERT_TRUE(run.terminal.wait_for(grade_prompt(2))) << run.terminal.screen();
     run.terminal.type("\x1a\n");  // Ctrl+Z and Enter end the input, as before the stop
   }
   ASSERT_TRUE(run.terminal.wait_settings(waits_for_key)) << "the key wait is not back on";
@@ -372,7 +369,7 @@ TEST(terminal, BackgroundStartWithSigttouIgnoredStopsAtItsFirstRead) {
     return t.c_cc[VSUSP] == disabled_char(run.terminal.slave());
   })) << "no line input";
   run.terminal.type("1\n");
-  ASSERT_TRUE(run.terminal.wait_for("Ocenka examena1:")) << run.terminal.screen();
+  ASSERT_TRUE(run.terminal.wait_for(grade_prompt(1))) << run.terminal.screen();
   run.terminal.type("5\n");
   ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("5"));
   run.terminal.type("k");
@@ -412,18 +409,16 @@ TEST(terminal, TypedAheadAnswersAndKeyAreKept) {
 TEST(terminal, ClearGoesToTheTerminalWhenOutputIsRedirected) {
   TerminalRun run;
   Child child(run.terminal, Output::kPipe);
-  const std::string header =
-      "Vasha perv programma\nvisiliaet srednuu ocenku\nVvedite kolichestvo examenov:";
-  ASSERT_TRUE(child.wait_output(header)) << child.output();
+  ASSERT_TRUE(child.wait_output(header())) << child.output();
   run.terminal.type("2\n");
-  ASSERT_TRUE(child.wait_output("Ocenka examena1:")) << child.output();
+  ASSERT_TRUE(child.wait_output(grade_prompt(1))) << child.output();
   run.terminal.type("4\n");
-  ASSERT_TRUE(child.wait_output("Ocenka examena2:")) << child.output();
+  ASSERT_TRUE(child.wait_output(grade_prompt(2))) << child.output();
   run.terminal.type("5\n");
   ASSERT_TRUE(run.terminal.wait_settings(waits_for_key)) << "no key wait";
   run.terminal.type("k");
   EXPECT_EQ(child.finish(), exited(0));
-  EXPECT_EQ(child.output(), header + "Ocenka examena1:Ocenka examena2:Vasha srednia ocenka:4.5");
+  EXPECT_EQ(child.output(), dialogue(2, "4.5"));
   EXPECT_EQ(run.terminal.screen(), std::string{kClear} + "2\r\n4\r\n5\r\n");
   run.expect_as_found();
 }
@@ -434,7 +429,7 @@ TEST(terminal, MeanShowsBeforeTheKeyWhenTheAnswersComeFromAPipe) {
   TerminalRun run;
   Child child(run.terminal, Output::kTerminal, Input::kPipe);
   ASSERT_TRUE(child.write("2\n4\n5\n"));
-  ASSERT_TRUE(run.terminal.wait_for(std::string{kResult} + "4.5"))
+  ASSERT_TRUE(run.terminal.wait_for(std::string{kMeanLabel} + "4.5"))
       << "the mean is not shown before the key:\n"
       << run.terminal.screen();
   ASSERT_TRUE(child.wait_input_taken());

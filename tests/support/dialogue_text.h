@@ -1,5 +1,8 @@
-// What the program writes to a redirected output, for the tests that compare it byte for byte.
 #pragma once
+
+// The dialogue's text, defined once for every test and fuzz target that compares what the
+// program writes: the title, the prompts and the mean's label, and the whole of what a redirected
+// output gets.
 
 #include <cstddef>
 #include <string>
@@ -14,21 +17,42 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 inline constexpr std::string_view kLineEnd = "\n";
 #endif
 
-// The title and the count prompt, all that comes before the first answer.
-inline std::string header() {
-  std::string text{"Vasha perv programma"};
-  text += kLineEnd;
-  text += "visiliaet srednuu ocenku";
-  text += kLineEnd;
-  return text + "Vvedite kolichestvo examenov:";
+// The title's two lines, the count prompt, and the label written before the mean.
+inline constexpr char kTitle1[] = "Vasha perv programma";
+inline constexpr char kTitle2[] = "visiliaet srednuu ocenku";
+inline constexpr char kCountPrompt[] = "Vvedite kolichestvo examenov:";
+inline constexpr char kMeanLabel[] = "Vasha srednia ocenka:";
+
+// The prompt for the grade of exam `exam`, counted from 1.
+inline std::string grade_prompt(std::size_t exam) {
+  return "Ocenka examena" + std::to_string(exam) + ":";
+}
+
+// The prompt before answer `answer`: the count first (0), then the grades.
+inline std::string prompt_for(std::size_t answer) {
+  return answer == 0 ? std::string{kCountPrompt} : grade_prompt(answer);
+}
+
+// The prompts for the grades of exams 1 to `count`, one after the other.
+inline std::string grade_prompts(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += grade_prompt(static_cast<std::size_t>(i));
+  return text;
+}
+
+// The title and the count prompt, all that comes before the first answer, in `line_end`.
+inline std::string header(std::string_view line_end = kLineEnd) {
+  std::string text{kTitle1};
+  text += line_end;
+  text += kTitle2;
+  text += line_end;
+  return text + kCountPrompt;
 }
 
 // All the program writes to a redirected output: the title, the prompts for `prompts` grades,
 // and the mean. Nothing else, no screen clearing.
 inline std::string dialogue(int prompts, std::string_view mean) {
-  std::string text = header();
-  for (int i = 1; i <= prompts; ++i) text += "Ocenka examena" + std::to_string(i) + ":";
-  return text + "Vasha srednia ocenka:" + std::string{mean};
+  return header() + grade_prompts(prompts) + kMeanLabel + std::string{mean};
 }
 
 inline std::string repeated(std::string_view piece, std::size_t times) {

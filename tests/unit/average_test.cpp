@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console.h"
+#include "support/dialogue_text.h"
 #include "support/string_devices.h"
 
 namespace {
@@ -35,12 +36,6 @@ Outcome average_of(std::int16_t count, const std::string& typed) {
   const float mean = sr_oc(count);
   cout.flush();
   return {mean, screen.all()};
-}
-
-std::string prompts(int count) {
-  std::string all;
-  for (int i = 1; i <= count; ++i) all += "Ocenka examena" + std::to_string(i) + ":";
-  return all;
 }
 
 struct MeanCase {
@@ -70,7 +65,7 @@ TEST(Average, MeanOfTheGradesInSinglePrecision) {
   for (const auto& c : cases) {
     const Outcome run = average_of(c.count, c.grades);
     EXPECT_EQ(run.mean, c.mean) << c.count << ": " << c.grades;
-    EXPECT_EQ(run.shown, prompts(c.count)) << c.count << ": " << c.grades;
+    EXPECT_EQ(run.shown, e2e::grade_prompts(c.count)) << c.count << ": " << c.grades;
   }
 }
 

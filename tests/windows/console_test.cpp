@@ -238,15 +238,11 @@ struct ConsoleRun {
   DWORD mode_before = 0;
 };
 
-constexpr std::string_view kTitle[] = {"Vasha perv programma", "visiliaet srednuu ocenku"};
-constexpr std::string_view kCountPrompt = "Vvedite kolichestvo examenov:";
-
 // Types each answer once its prompt shows at the end of the given row: the count on row 2, the
 // grades below it.
 void answer_on_screen(Console& console, const std::vector<std::string>& answers) {
   for (std::size_t i = 0; i < answers.size(); ++i) {
-    const std::string prompt =
-        i == 0 ? std::string{kCountPrompt} : "Ocenka examena" + std::to_string(i) + ":";
+    const std::string prompt = prompt_for(i);
     const auto y = static_cast<SHORT>(2 + i);
     ASSERT_TRUE(wait_until([&] { return console.shows(y, prompt); }))
         << "no prompt " << prompt << " on row " << y << ", but: " << console.row(y);
@@ -260,8 +256,8 @@ TEST(console, ClearsTheScreenInTheColoursFoundAndShowsTheMeanBeforeTheKey) {
   Child child(Input::kConsole, Output::kConsole);
   ASSERT_NO_FATAL_FAILURE(answer_on_screen(console, {"3\r", "5\r", "4\r", "4\r"}));
   ASSERT_TRUE(wait_until([&] { return console.waits_for_key(); })) << "no key wait";
-  const std::vector<std::string> screen{std::string{kTitle[0]},
-                                        std::string{kTitle[1]},
+  const std::vector<std::string> screen{kTitle1,
+                                        kTitle2,
                                         "Vvedite kolichestvo examenov:3",
                                         "Ocenka examena1:5",
                                         "Ocenka examena2:4",
@@ -291,7 +287,7 @@ TEST(console, ClearsTheConsoleWhenOutputIsRedirected) {
   const std::string header = e2e::header();
   ASSERT_TRUE(child.wait_output(header)) << child.output();
   console.type(typed("2\r"));
-  ASSERT_TRUE(child.wait_output(header + "Ocenka examena1:")) << child.output();
+  ASSERT_TRUE(child.wait_output(header + grade_prompt(1))) << child.output();
   console.type(typed("4 5\r"));
   ASSERT_TRUE(wait_until([&] { return console.waits_for_key(); })) << "no key wait";
   console.type(typed("k"));
@@ -311,9 +307,9 @@ TEST(console, CtrlZEndsTheInputAtTheConsole) {
   const std::string header = e2e::header();
   ASSERT_TRUE(child.wait_output(header)) << child.output();
   console.type(typed("3\r"));
-  ASSERT_TRUE(child.wait_output(header + "Ocenka examena1:")) << child.output();
+  ASSERT_TRUE(child.wait_output(header + grade_prompt(1))) << child.output();
   console.type(typed("5\r"));
-  ASSERT_TRUE(child.wait_output(header + "Ocenka examena1:Ocenka examena2:")) << child.output();
+  ASSERT_TRUE(child.wait_output(header + grade_prompts(2))) << child.output();
   console.type(kCtrlZ + kEnter);
   ASSERT_TRUE(wait_until([&] { return console.waits_for_key(); })) << "no key wait";
   console.type(typed("k"));
@@ -331,7 +327,7 @@ TEST(console, ShowsTheMeanBeforeTheKeyWhenInputIsRedirected) {
   Child child(Input::kPipe, Output::kConsole);
   ASSERT_TRUE(child.write("3 5 4 4\r\n"));
   const std::vector<std::string> screen{
-      std::string{kTitle[0]}, std::string{kTitle[1]},
+      kTitle1, kTitle2,
       "Vvedite kolichestvo examenov:Ocenka examena1:Ocenka examena2:Ocenka examena3:Vasha "
       "srednia ocenka:4.333333"};
   ASSERT_TRUE(child.wait_input_taken());

@@ -34,7 +34,7 @@ TEST(pipe, EachPromptArrivesBeforeItsAnswerIsWritten) {
   for (std::size_t i = 0; i < answers.size(); ++i) {
     ASSERT_TRUE(child.write(answers[i]));
     if (i + 1 == answers.size()) break;
-    shown += "Ocenka examena" + std::to_string(i + 1) + ":";
+    shown += grade_prompt(i + 1);
     ASSERT_TRUE(child.wait_output(shown)) << child.output();
     EXPECT_EQ(child.output(), shown);
   }
@@ -65,7 +65,7 @@ TEST(pipe, KeyIsReadPastTheBufferedInput) {
 TEST(pipe, EmptyWriteIsNotTheEnd) {
   Child child(Input::kPipe, Output::kPipe);
   ASSERT_TRUE(child.write("3 5 "));
-  ASSERT_TRUE(child.wait_output(header() + "Ocenka examena1:Ocenka examena2:")) << child.output();
+  ASSERT_TRUE(child.wait_output(header() + grade_prompts(2))) << child.output();
   ASSERT_TRUE(child.write_nothing());
   ASSERT_TRUE(child.write("4 4\r\n"));
   ASSERT_TRUE(child.wait_input_taken());
@@ -83,7 +83,7 @@ struct Redirection {
   Input input;
   Output output;
   DWORD status;
-  const char* output_text;  // what the output pipe or file gets, where there is one
+  std::string output_text;  // what the output pipe or file gets, where there is one
 };
 
 class RedirectionTest : public testing::TestWithParam<Redirection> {};
@@ -100,19 +100,12 @@ TEST_P(RedirectionTest, EndsWithTheRightStatus) {
 INSTANTIATE_TEST_SUITE_P(
     pipe, RedirectionTest,
     testing::Values(
-        Redirection{"OutputToAFile", Input::kPipe, Output::kFile, 0,
-                    "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\nVvedite kolichestvo "
-                    "examenov:Ocenka examena1:Ocenka examena2:Ocenka examena3:Vasha srednia "
-                    "ocenka:4.333333"},
+        Redirection{"OutputToAFile", Input::kPipe, Output::kFile, 0, dialogue(3, "4.333333")},
         Redirection{"OutputToNul", Input::kPipe, Output::kNul, 0, ""},
         Redirection{"OutputMissing", Input::kPipe, Output::kMissing, 1, ""},
         Redirection{"OutputReaderGone", Input::kPipe, Output::kReaderGone, 1, ""},
-        Redirection{"InputMissing", Input::kMissing, Output::kPipe, 0,
-                    "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\nVvedite kolichestvo "
-                    "examenov:Vasha srednia ocenka:nan"},
-        Redirection{"InputFromNul", Input::kNul, Output::kPipe, 0,
-                    "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\nVvedite kolichestvo "
-                    "examenov:Vasha srednia ocenka:nan"}),
+        Redirection{"InputMissing", Input::kMissing, Output::kPipe, 0, dialogue(0, "nan")},
+        Redirection{"InputFromNul", Input::kNul, Output::kPipe, 0, dialogue(0, "nan")}),
     ByName{});
 
 }  // namespace
