@@ -5,7 +5,7 @@
 # while its input is held open without data it waits, and a wait costs no processor time; and an
 # output lost only at the end still makes the exit status 1.
 #
-#   host_streams_windows.sh WINE SREDNIA_EXE
+#   host_streams.sh WINE SREDNIA_EXE
 #
 # Every run has a deadline; one that outlives it is ended and fails.
 set -u
