@@ -2,9 +2,10 @@
 # Makes the Debian package as packaging/make-deb.sh makes it (a build directory of its own, with
 # Debian's build flags), checks what it holds and says of itself, and runs the program unpacked
 # from it through a pipe. The package stays in SCRATCH_DIR/build for lintian_test.sh.
-#   package_test.sh CMAKE CPACK SOURCE_DIR SCRATCH_DIR
+#   package_test.sh CMAKE CPACK SOURCE_DIR SCRATCH_DIR DIALOGUE_TEXT_SH
 set -eu
 cmake=$1 cpack=$2 source=$3 scratch=$4
+. "$5"  # the dialogue's text: header, dialogue
 rm -rf "$scratch"
 mkdir -p "$scratch"
 CMAKE=$cmake CPACK=$cpack sh "$source/packaging/make-deb.sh" "$scratch/build" >"$scratch/make-deb.log" 2>&1 || {
@@ -71,6 +72,5 @@ fortified=$(grep '"command"' "$commands" | grep -c -- '-D_FORTIFY_SOURCE=[1-9]' 
 }
 
 printf '2 4 5\n' | setsid -w "$program" >"$scratch/out"
-printf 'Vasha perv programma\nvisiliaet srednuu ocenku\nVvedite kolichestvo examenov:%s' \
-  'Ocenka examena1:Ocenka examena2:Vasha srednia ocenka:4.5' >"$scratch/expected"
+dialogue 2 4.5 >"$scratch/expected"
 cmp "$scratch/expected" "$scratch/out"

@@ -17,15 +17,20 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 inline constexpr std::string_view kLineEnd = "\n";
 #endif
 
-// The title's two lines, the count prompt, and the label written before the mean.
+// The title's two lines, the count prompt, the grade prompt before the exam's number and after
+// it, and the label written before the mean. The shell tests take them from here too: the build
+// writes them into dialogue_text.sh (see tests/CMakeLists.txt), so each stays one line of the form
+// `inline constexpr char kName[] = "text";`.
 inline constexpr char kTitle1[] = "Vasha perv programma";
 inline constexpr char kTitle2[] = "visiliaet srednuu ocenku";
 inline constexpr char kCountPrompt[] = "Vvedite kolichestvo examenov:";
+inline constexpr char kGradePrompt[] = "Ocenka examena";
+inline constexpr char kGradePromptEnd[] = ":";
 inline constexpr char kMeanLabel[] = "Vasha srednia ocenka:";
 
 // The prompt for the grade of exam `exam`, counted from 1.
 inline std::string grade_prompt(std::size_t exam) {
-  return "Ocenka examena" + std::to_string(exam) + ":";
+  return kGradePrompt + std::to_string(exam) + kGradePromptEnd;
 }
 
 // The prompt before answer `answer`: the count first (0), then the grades.

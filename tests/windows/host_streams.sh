@@ -5,12 +5,14 @@
 # while its input is held open without data it waits, and a wait costs no processor time; and an
 # output lost only at the end still makes the exit status 1.
 #
-#   host_streams.sh WINE SREDNIA_EXE
+#   host_streams.sh WINE SREDNIA_EXE DIALOGUE_TEXT_SH
 #
 # Every run has a deadline; one that outlives it is ended and fails.
 set -u
 wine=$1
 exe=$2
+. "$3"  # the dialogue's text: header, grade_prompts, dialogue
+dialogue_line_end='\r\n'
 limit=60 # seconds a whole run may take
 
 work=$(mktemp -d)
@@ -25,18 +27,6 @@ failures=0
 fail() {
   echo "FAILED: $*"
   failures=$((failures + 1))
-}
-
-# --- What the program writes to a redirected output ---
-
-header() {
-  printf 'Vasha perv programma\r\nvisiliaet srednuu ocenku\r\nVvedite kolichestvo examenov:'
-}
-# dialogue PROMPTS MEAN
-dialogue() {
-  header
-  if [ "$1" -gt 0 ]; then printf 'Ocenka examena%d:' $(seq 1 "$1"); fi
-  printf 'Vasha srednia ocenka:%s' "$2"
 }
 
 printf '3\n5\n4\n4\nq' >"$work/three.in"
@@ -161,7 +151,7 @@ header >"$work/held.header"
 if wait_for_output "$work/held.header"; then
   watch_wait "for the count"
   printf '3\n5\n4\n4\n' >&3
-  { header && printf 'Ocenka examena1:Ocenka examena2:Ocenka examena3:'; } >"$work/held.prompts"
+  { header && grade_prompts 3; } >"$work/held.prompts"
   if wait_for_output "$work/held.prompts"; then
     sleep 0.5 # the last grade is read, and the key awaited
     watch_wait "for the key"
@@ -194,7 +184,7 @@ echo "ran Held"
 # The reader of the output goes away once it has the prompts, and the key comes after that: only
 # the last write, the mean at the end, is lost, and the exit status must say so.
 mkfifo "$work/lost.in" "$work/lost.out"
-{ header && printf 'Ocenka examena1:'; } >"$work/lost.prompts"
+{ header && grade_prompts 1; } >"$work/lost.prompts"
 head -c "$(wc -c <"$work/lost.prompts")" "$work/lost.out" >"$work/lost.got" &
 reader_pid=$!
 "$wine" "$exe" <"$work/lost.in" >"$work/lost.out" &
