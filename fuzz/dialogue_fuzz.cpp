@@ -16,9 +16,10 @@
 #include <vector>
 
 #include "console.h"
-#include "float_oracle.h"
+#include "float_oracle/float_oracle.h"
 #include "fuzz_devices.h"
 #include "integer_model.h"
+#include "support/dialogue_text.h"
 
 int dialogue_main();
 
@@ -50,15 +51,15 @@ Expected expected_run(std::string_view typed) {
   const std::int16_t count = value_of(0, 0);
 
   Expected run;
-  run.head = "Vasha perv programma\nvisiliaet srednuu ocenku\nVvedite kolichestvo examenov:";
+  run.head = e2e::header("\n");
   std::int16_t grade = 0;
   float sum = 0;
   for (int exam = 1; exam <= count; ++exam) {
-    run.head += "Ocenka examena" + std::to_string(exam) + ":";
+    run.head += e2e::grade_prompt(static_cast<std::size_t>(exam));
     grade = value_of(static_cast<std::size_t>(exam), grade);
     sum += static_cast<float>(grade);
   }
-  run.head += "Vasha srednia ocenka:";
+  run.head += e2e::kMeanLabel;
   run.mean = oracle::exact_text(sum / static_cast<float>(count));
   return run;
 }

@@ -1,7 +1,16 @@
 #pragma once
 
 // The console the dialogue talks through: its two standard streams and its two direct
-// operations on the screen and the keyboard.
+// operations on the screen and the keyboard. Each system's device implements it, in a folder of
+// its own under console/ (see ARCHITECTURE.md).
+//
+// The run's start and end. Before main runs, the device sets the run up: on POSIX, a reader that
+// has gone (SIGPIPE) no longer ends the program, and when standard input is a terminal, its
+// suspend key is switched off so that Ctrl+Z ends the input; on Windows, the screen's colours are
+// noted for clrscr. After main has returned, `cout` is flushed, the terminal is put back as the
+// user had it, and the exit status is 1 when some output was lost. Both happen in an object of
+// the device's standard_streams.cpp (console/posix/standard_streams.cpp,
+// console/windows/standard_streams.cpp).
 
 #include "console/input_stream.h"
 #include "console/output_stream.h"

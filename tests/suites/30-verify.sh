@@ -9,4 +9,4 @@ set -euo pipefail
 cmake --preset verify
 cmake --build --preset verify -j "$(nproc)" --target float_oracle_test verify_float_text
 build-verify/tests/float_oracle_test --gtest_brief=1
-build-verify/tests/verify_float_text
+build-verify/tests/float_oracle/verify_float_text

@@ -3,9 +3,24 @@
 # Static analysis of the program's sources: clang-tidy with the checks of .clang-tidy, and
 # cppcheck, over every file of src/ that each build compiles, as it compiles it: the POSIX build
 # (build-analysis/) and the Windows cross-build with MinGW-w64 (build-analysis-windows/), whose
-# compile_commands.json configuring is enough to write; nothing is built. Any finding fails the
-# suite.
+# compile_commands.json configuring is enough to write; nothing is built. And the rule of the
+# layout (ARCHITECTURE.md): outside a device's folder, no file of src/ includes a system header or
+# a device's header. Any finding fails the suite.
 set -euo pipefail
+
+# The pure core (src/console/) and the dialogue (src/) include standard C++ headers and their own
+# alone; the system's headers (<unistd.h>, <windows.h>, <sys/types.h>, any <....h>) and a device's
+# headers ("console/posix/...") belong in the device folders under src/console/.
+echo "--- system headers outside the device folders"
+outside_devices=$(find src -path 'src/console/*' -type d -prune -o -type f -print | sort |
+                    xargs grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*(<[^>]*\.h>|<sys/|"console/[^/"]+/)' ||
+                    true)
+header_rule=0
+if [ -n "$outside_devices" ]; then
+  echo "$outside_devices"
+  echo "a system or device header outside src/console/<device>/ (see ARCHITECTURE.md)" >&2
+  header_rule=1
+fi
 cmake --preset analysis >/dev/null
 cmake --preset analysis-windows >/dev/null
 
@@ -41,7 +56,7 @@ done < <(echo | "$compiler" -std=c++20 -x c++ -E -v - 2>&1 |
            sed -n 's|^ *\(.*/include/c++.*\)$|\1|p')
 [ ${#windows_args[@]} -gt 1 ] || { echo "no C++ headers of $compiler found" >&2; exit 1; }
 
-failed=0
+failed=$header_rule
 tidy build-analysis || failed=1
 tidy "$windows" "${windows_args[@]}" || failed=1
 

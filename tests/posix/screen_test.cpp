@@ -1,0 +1,527 @@
+// The built program as a person sees it: in a pane of a real terminal emulator, 80 by 24 cells,
+// started from a shell whose earlier output fills the screen. The test types as a person does,
+// each answer once its prompt is on the screen, and checks the screen as it ends up, the shell's
+// terminal settings before and after, and what the shell would read next.
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "posix/tmux_pane.h"
+#include "support/dialogue_text.h"
+#include "support/named_cases.h"
+
+namespace e2e {
+namespace {
+
+using e2e::PrintTo;  // so that a case of this file prints by its name
+
+// The whole screen: `top`, then blank rows.
+std::vector<std::string> screen_of(std::vector<std::string> top) {
+  top.resize(kPaneHeight);
+  return top;
+}
+
+// The screen asks for an answer with `prompt`: the prompt ends the cursor's row, and the cursor
+// waits right behind it.
+bool asks(const Screen& screen, std::string_view prompt) {
+  const std::string& row = screen.lines[static_cast<std::size_t>(screen.cursor_y)];
+  return !screen.ended && row.ends_with(prompt) && screen.cursor_x == static_cast<int>(row.size());
+}
+
+bool waits_for_key(const termios& t) {
+  return (t.c_lflag & (ECHO | ICANON)) == 0;
+}
+
+// Polls until the pane shows exactly `top` on a blank screen, the cursor at `x`, `y`, while
+// the program still runs.
+testing::AssertionResult shows(Pane& pane, const std::vector<std::string>& top, int x, int y) {
+  const Screen wanted{screen_of(top), x, y, false};
+  Screen last;
+  if (pane.wait_until(
+          [&](const Screen& s) {
+            return s.lines == wanted.lines && s.cursor_x == x && s.cursor_y == y && !s.ended;
+          },
+          last)) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << "the pane shows" << testing::PrintToString(last)
+                                     << "instead of" << testing::PrintToString(wanted);
+}
+
+// Waits until the run is over, then: the screen is exactly `top`, the cursor at `x`, `y`.
+testing::AssertionResult ends_showing(Pane& pane, const std::vector<std::string>& top, int x,
+                                      int y) {
+  const Screen wanted{screen_of(top), x, y, true};
+  Screen last;
+  if (!pane.wait_until([](const Screen& s) { return s.ended; }, last)) {
+    return testing::AssertionFailure() << "the run did not end:" << testing::PrintToString(last);
+  }
+  if (last.lines == wanted.lines && last.cursor_x == x && last.cursor_y == y) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << "the pane ends showing" << testing::PrintToString(last)
+                                     << "instead of" << testing::PrintToString(wanted);
+}
+
+// What the shell around the program meets once it has ended normally: status 0, its terminal
+// settings as it had them, and no byte of the program's input left over.
+void expect_clean_ending(Pane& pane) {
+  EXPECT_EQ(pane.exit_status(), 0);
+  EXPECT_NE(pane.file("before"), "");
+  EXPECT_EQ(pane.file("after"), pane.file("before")) << "stty -g after the run differs";
+  EXPECT_EQ(pane.file("left"), "") << "left in the terminal's input for the shell";
+}
+
+// The typical run, step by step: the earlier text is cleared, the title fills rows 1 and 2, each
+// prompt is on the screen before it is answered, the mean stays visible while the program waits
+// for a key with the cursor right behind it, and the key is not shown.
+TEST(screen, ShowsTheDialogueLineByLine) {
+  Pane pane;
+  std::vector<std::string> top{kTitle1, kTitle2, std::string{kCountPrompt}};
+  ASSERT_TRUE(shows(pane, top, 29, 2));
+  const char* const answers[] = {"3", "5", "4", "4"};
+  for (std::size_t i = 0; i < std::size(answers); ++i) {
+    pane.type(answers[i]);
+    pane.press("Enter");
+    top.back() += answers[i];
+    top.push_back(i + 1 < std::size(answers) ? prompt_for(i + 1) : "Vasha srednia ocenka:4.333333");
+    ASSERT_TRUE(shows(pane, top, static_cast<int>(top.back().size()), static_cast<int>(i) + 3));
+  }
+  ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
+  ASSERT_TRUE(shows(pane, top, 29, 6)) << "changed during the key wait";
+  pane.type("k");
+  EXPECT_TRUE(ends_showing(pane, top, 29, 6));
+  expect_clean_ending(pane);
+}
+
+// A whole run in a table: each answer typed once its prompt is at the cursor, then the screen at
+// the key wait, then a key that ends the run. That key is taken whole and not shown, whichever
+// it is; Ctrl+C among them is a key and no signal.
+struct Answer {
+  const char* text;  // typed as it stands
+  const char* keys;  // then these keys, by their tmux names
+};
+
+struct Scenario {
+  const char* name;
+  std::vector<Answer> answers;
+  std::vector<std::string> shown;  // the rows below the title at the key wait; the last one
+                                   // ends with the mean, the cursor right behind it
+  const char* key;                 // the key that ends the run, by its tmux name
+};
+
+class ScenarioTest : public testing::TestWithParam<Scenario> {};
+
+TEST_P(ScenarioTest, ShowsTheDialogueAndEndsAtAnyKey) {
+  const Scenario& run = GetParam();
+  Pane pane;
+  for (std::size_t i = 0; i < run.answers.size(); ++i) {
+    Screen last;
+    ASSERT_TRUE(pane.wait_until([&](const Screen& s) { return asks(s, prompt_for(i)); }, last))
+        << "no prompt " << prompt_for(i) << " at the cursor:" << testing::PrintToString(last);
+    if (*run.answers[i].text != '\0') pane.type(run.answers[i].text);
+    pane.press(run.answers[i].keys);
+  }
+  std::vector<std::string> top{kTitle1, kTitle2};
+  top.insert(top.end(), run.shown.begin(), run.shown.end());
+  const int x = static_cast<int>(top.back().size());
+  const int y = static_cast<int>(top.size()) - 1;
+  ASSERT_TRUE(shows(pane, top, x, y));
+  ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
+  pane.press(run.key);
+  EXPECT_TRUE(ends_showing(pane, top, x, y));
+  expect_clean_ending(pane);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    screen, ScenarioTest,
+    testing::Values(
+        Scenario{"AllOnOneLine",
+                 {{"3 5 4 4", "Enter"}},
+                 {"Vvedite kolichestvo examenov:3 5 4 4",
+                  "Ocenka examena1:Ocenka examena2:Ocenka examena3:Vasha srednia ocenka:4.333333"},
+                 "Space"},
+        Scenario{"NegativeCount",
+                 {{"-2", "Enter"}},
+                 {"Vvedite kolichestvo examenov:-2", "Vasha srednia ocenka:0"},
+                 "Enter"},
+        Scenario{"LetterForTheSecondGrade",
+                 {{"3", "Enter"}, {"5", "Enter"}, {"x", "Enter"}},
+                 {"Vvedite kolichestvo examenov:3", "Ocenka examena1:5", "Ocenka examena2:x",
+                  "Ocenka examena3:Vasha srednia ocenka:5"},
+                 "k"},
+        // The end of the input: the grades left count as the last one read, and the program
+        // goes on to the key wait, neither suspended nor ended early.
+        Scenario{"CtrlZAndEnterAtAGrade",
+                 {{"3", "Enter"}, {"5", "Enter"}, {"", "C-z Enter"}},
+                 {"Vvedite kolichestvo examenov:3", "Ocenka examena1:5", "Ocenka examena2:^Z",
+                  "Ocenka examena3:Vasha srednia ocenka:5"},
+                 "k"},
+        Scenario{"CtrlDAtAGrade",
+                 {{"3", "Enter"}, {"5", "Enter"}, {"", "C-d"}},
+                 {"Vvedite kolichestvo examenov:3", "Ocenka examena1:5",
+                  "Ocenka examena2:Ocenka examena3:Vasha srednia ocenka:5"},
+                 "k"},
+        Scenario{"CtrlCAtTheKeyWait",
+                 {{"2", "Enter"}, {"4", "Enter"}, {"5", "Enter"}},
+                 {"Vvedite kolichestvo examenov:2", "Ocenka examena1:4", "Ocenka examena2:5",
+                  "Vasha srednia ocenka:4.5"},
+                 "C-c"},
+        Scenario{"ArrowKeyAtTheKeyWait",
+                 {{"1", "Enter"}, {"3", "Enter"}},
+                 {"Vvedite kolichestvo examenov:1", "Ocenka examena1:3", "Vasha srednia ocenka:3"},
+                 "Up"},
+        Scenario{"FunctionKeyAtTheKeyWait",
+                 {{"1", "Enter"}, {"3", "Enter"}},
+                 {"Vvedite kolichestvo examenov:1", "Ocenka examena1:3", "Vasha srednia ocenka:3"},
+                 "F1"},
+        Scenario{"LongFunctionKeyAtTheKeyWait",
+                 {{"1", "Enter"}, {"3", "Enter"}},
+                 {"Vvedite kolichestvo examenov:1", "Ocenka examena1:3", "Vasha srednia ocenka:3"},
+                 "F12"}),
+    ByName{});
+
+// A signal from outside ends the program by that signal, while it reads a line or while it waits
+// for the key; either way the shell gets its terminal back exactly as it was.
+enum class Phase { kLine, kKey };
+
+struct Signal {
+  const char* name;
+  Phase phase;
+  int number;
+};
+
+class SignalTest : public testing::TestWithParam<Signal> {};
+
+TEST_P(SignalTest, LeavesTheTerminalAsItWas) {
+  const Signal& signal = GetParam();
+  Pane pane;
+  const std::vector<std::string> top{kTitle1, kTitle2, std::string{kCountPrompt}};
+  ASSERT_TRUE(shows(pane, top, 29, 2));
+  if (signal.phase == Phase::kLine) {
+    pane.type("3");
+    pane.press("Enter");
+    ASSERT_TRUE(shows(
+        pane, {kTitle1, kTitle2, "Vvedite kolichestvo examenov:3", "Ocenka examena1:"}, 16, 3));
+    // The suspend key is off now, so the settings are the program's to put back.
+    ASSERT_EQ(pane.settings().c_cc[VSUSP], _POSIX_VDISABLE);
+  } else {
+    pane.type("0");
+    pane.press("Enter");
+    ASSERT_TRUE(shows(
+        pane, {kTitle1, kTitle2, "Vvedite kolichestvo examenov:0", "Vasha srednia ocenka:nan"}, 24,
+        3));
+    ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
+  }
+  kill(pane.program(), signal.number);
+  Screen last;
+  ASSERT_TRUE(pane.wait_until([](const Screen& s) { return s.ended; }, last))
+      << testing::PrintToString(last);
+  EXPECT_EQ(pane.exit_status(), 128 + signal.number);
+  EXPECT_NE(pane.file("before"), "");
+  EXPECT_EQ(pane.file("after"), pane.file("before")) << "stty -g after the run differs";
+}
+
+INSTANTIATE_TEST_SUITE_P(screen, SignalTest,
+                         testing::Values(Signal{"SigtermAtALine", Phase::kLine, SIGTERM},
+                                         Signal{"SighupAtALine", Phase::kLine, SIGHUP},
+                                         Signal{"SigtermAtTheKeyWait", Phase::kKey, SIGTERM},
+                                         Signal{"SighupAtTheKeyWait", Phase::kKey, SIGHUP}),
+                         ByName{});
+
+// Job control in an interactive shell: the program stopped from outside at a prompt or at the
+// key wait, or started in the background, and then brought back with fg, goes on where it was as
+// if nothing had happened; a background run touches the terminal only once it is in the
+// foreground. The shell's own settings (those of its line editor) are never taken for the user's.
+enum class Stop {
+  kAtAPrompt,         // kill -TSTP while a grade is awaited
+  kAtTheKeyWait,      // kill -TSTP during the key wait
+  kInTheBackground,   // started with &, stopped before it shows anything
+  kBackgroundThenBg,  // the same, then continued with bg, still in the background
+};
+
+struct JobControl {
+  std::string name;
+  const char* shell;
+  Stop stop;
+};
+
+class JobControlTest : public testing::TestWithParam<JobControl> {};
+
+// The state of process `pid` as the system shows it: R, S, T (stopped), ...; 0 once it is gone.
+char process_state(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return 0;
+  const std::size_t name_end = line.rfind(')');
+  return name_end == std::string::npos || name_end + 2 >= line.size() ? 0 : line[name_end + 2];
+}
+
+testing::AssertionResult becomes_stopped(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  char state = 0;
+  while ((state = process_state(pid)) != 'T') {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return testing::AssertionFailure() << "not stopped; state " << (state == 0 ? '-' : state);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return testing::AssertionSuccess();
+}
+
+// The row the cursor is on.
+const std::string& cursor_row(const Screen& s) {
+  return s.lines[static_cast<std::size_t>(s.cursor_y)];
+}
+
+// The shell asks for a command: its prompt ends the cursor's row.
+bool at_shell_prompt(const Screen& s) {
+  return asks(s, "$>");
+}
+
+TEST_P(JobControlTest, GoesOnWhereItWasOnceInTheForeground) {
+  const Stop stop = GetParam().stop;
+  const std::string binary = std::string{"'"} + SREDNIA_BINARY + "'";
+  Pane pane(Start{.shell = GetParam().shell});
+  Screen last;
+  ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+  const bool background = stop == Stop::kInTheBackground || stop == Stop::kBackgroundThenBg;
+  if (background) {
+    pane.type("stty -g >before; " + binary + " & echo $! >pid");
+  } else {
+    pane.type("stty -g >before; sh -c 'echo $$ >pid; exec \"$0\"' " + binary);
+  }
+  pane.press("Enter");
+  const pid_t program = pane.program();
+
+  if (background) {
+    ASSERT_TRUE(becomes_stopped(program));
+    if (stop == Stop::kBackgroundThenBg) {
+      ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+      pane.type("bg");
+      pane.press("Enter");
+      // Continued, it must stop again at once rather than take the terminal from the shell.
+      ASSERT_TRUE(pane.wait_until([](const Screen& s) { return cursor_row(s) == "$>"; }, last))
+          << testing::PrintToString(last);
+      ASSERT_TRUE(becomes_stopped(program));
+    }
+    ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+    for (const std::string& row : last.lines) {
+      EXPECT_EQ(row.find("Vasha"), std::string::npos) << "shown from the background";
+    }
+    pane.type("fg");
+    pane.press("Enter");
+    // Brought back, it starts from the beginning: the screen cleared, the count asked for, and
+    // what is typed echoed as at any prompt.
+    ASSERT_TRUE(shows(pane, {kTitle1, kTitle2, std::string{kCountPrompt}}, 29, 2));
+    pane.type("2");
+    pane.press("Enter");
+    ASSERT_TRUE(shows(
+        pane, {kTitle1, kTitle2, "Vvedite kolichestvo examenov:2", "Ocenka examena1:"}, 16, 3));
+    pane.type("4");
+    pane.press("Enter");
+    ASSERT_TRUE(pane.wait_until([](const Screen& s) { return asks(s, grade_prompt(2)); }, last))
+        << testing::PrintToString(last);
+  } else {
+    ASSERT_TRUE(shows(pane, {kTitle1, kTitle2, std::string{kCountPrompt}}, 29, 2));
+    pane.type("2");
+    pane.press("Enter");
+    ASSERT_TRUE(pane.wait_until([](const Screen& s) { return asks(s, grade_prompt(1)); }, last))
+        << testing::PrintToString(last);
+    if (stop == Stop::kAtTheKeyWait) {
+      pane.type("4");
+      pane.press("Enter");
+      ASSERT_TRUE(pane.wait_until([](const Screen& s) { return asks(s, grade_prompt(2)); }, last))
+          << testing::PrintToString(last);
+      pane.type("4");
+      pane.press("Enter");
+      ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
+    }
+    kill(program, SIGTSTP);
+    ASSERT_TRUE(becomes_stopped(program));
+    ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+    pane.type("fg");
+    pane.press("Enter");
+    if (stop == Stop::kAtAPrompt) {
+      // The grade is still awaited, read as a line with the suspend key off again.
+      ASSERT_TRUE(pane.wait_settings([](const termios& t) {
+        return (t.c_lflag & ICANON) != 0 && t.c_cc[VSUSP] == _POSIX_VDISABLE;
+      })) << "the suspend key is not off";
+      pane.type("4");
+      pane.press("Enter");
+      ASSERT_TRUE(pane.wait_until([](const Screen& s) { return asks(s, grade_prompt(2)); }, last))
+          << testing::PrintToString(last);
+    }
+  }
+  if (stop != Stop::kAtTheKeyWait) {
+    // Ctrl+Z and Enter still end the input: the second grade counts as the first.
+    pane.press("C-z Enter");
+    ASSERT_TRUE(
+        pane.wait_until([](const Screen& s) { return asks(s, "Vasha srednia ocenka:4"); }, last))
+        << testing::PrintToString(last);
+  }
+  ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
+  pane.type("k");  // one key, no Enter, ends the run
+  ASSERT_TRUE(pane.wait_until(at_shell_prompt, last))
+      << "the key did not end the run:" << testing::PrintToString(last);
+  // The key is not shown: the shell's prompt follows the mean, or, when the program was stopped
+  // at the key wait, the shell's own lines, and then stands alone in its row.
+  if (stop == Stop::kAtTheKeyWait) {
+    EXPECT_EQ(cursor_row(last), "$>") << testing::PrintToString(last);
+    EXPECT_TRUE(std::any_of(last.lines.begin(), last.lines.end(), [](const std::string& row) {
+      return row.starts_with("Vasha srednia ocenka:4");
+    })) << testing::PrintToString(last);
+  } else {
+    EXPECT_EQ(cursor_row(last), "Vasha srednia ocenka:4$>") << testing::PrintToString(last);
+  }
+  pane.type("echo $? >status; stty -g >after; printf '\\033]2;srednia-run-ended\\033\\\\'");
+  pane.press("Enter");
+  ASSERT_TRUE(pane.wait_until([](const Screen& s) { return s.ended; }, last))
+      << testing::PrintToString(last);
+  EXPECT_EQ(pane.exit_status(), 0);
+  EXPECT_NE(pane.file("before"), "");
+  EXPECT_EQ(pane.file("after"), pane.file("before")) << "stty -g after the run differs";
+}
+
+// In a shell with a line editor of its own, whose settings are not the user's, and in one
+// without, which puts back no settings of its own after a job.
+std::vector<JobControl> job_control_runs() {
+  std::vector<JobControl> runs;
+  for (const auto& [shell_name, shell] :
+       {std::pair{"Bash", "bash --norc --noprofile -i"}, std::pair{"PlainSh", "dash -i"}}) {
+    for (const auto& [name, stop] :
+         {std::pair{"StoppedAtAPromptThenFg", Stop::kAtAPrompt},
+          std::pair{"StoppedAtTheKeyWaitThenFg", Stop::kAtTheKeyWait},
+          std::pair{"StartedInTheBackgroundThenFg", Stop::kInTheBackground},
+          std::pair{"StartedInTheBackgroundThenBgThenFg", Stop::kBackgroundThenBg}}) {
+      runs.push_back({std::string{shell_name} + "_" + name, shell, stop});
+    }
+  }
+  return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(screen, JobControlTest, testing::ValuesIn(job_control_runs()), ByName{});
+
+// Standard output redirected to a file from the terminal: the screen is cleared all the same and
+// then shows only the echo of what was typed; the file holds the dialogue's text and nothing else.
+TEST(screen, RedirectedOutputStillClearsTheScreen) {
+  Pane pane(Start{.output_to_file = true});
+  // The title reaches the file when the program first reads, after it has cleared the screen.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!pane.file("out").ends_with(kCountPrompt)) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no prompt in the file";
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(shows(pane, {}, 0, 0));
+  std::vector<std::string> typed;
+  for (const char* answer : {"3", "5", "4", "4"}) {
+    pane.type(answer);
+    pane.press("Enter");
+    typed.emplace_back(answer);
+    ASSERT_TRUE(shows(pane, typed, 0, static_cast<int>(typed.size())));
+  }
+  ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
+  pane.type("k");
+  EXPECT_TRUE(ends_showing(pane, typed, 0, 4));
+  expect_clean_ending(pane);
+  EXPECT_EQ(pane.file("out"), dialogue(3, "4.333333"));
+}
+
+// The background of every cell, as capture-pane -e shows the screen: 0 for the default colour,
+// else the code that set it (44 is blue). A colour written stays in force, row after row, until
+// the next one.
+std::vector<std::vector<int>> backgrounds(std::string_view captured) {
+  std::vector<std::vector<int>> rows(1);
+  int background = 0;
+  for (std::size_t i = 0; i < captured.size();) {
+    if (captured[i] == '\n') {
+      rows.emplace_back();
+      ++i;
+    } else if (captured.substr(i, 2) == "\x1b[") {
+      const std::size_t end = captured.find_first_of(
+          "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+          "abcdefghijklmnopqrstuvwxyz{|}~",
+          i + 2);
+      if (end == std::string_view::npos) break;
+      if (captured[end] == 'm') {
+        std::vector<int> codes;
+        std::string_view rest = captured.substr(i + 2, end - i - 2);
+        while (true) {
+          const std::size_t semicolon = rest.find(';');
+          const std::string code{rest.substr(0, semicolon)};
+          codes.push_back(code.empty() ? 0 : std::stoi(code));
+          if (semicolon == std::string_view::npos) break;
+          rest.remove_prefix(semicolon + 1);
+        }
+        for (std::size_t c = 0; c < codes.size(); ++c) {
+          const int code = codes[c];
+          if (code == 0 || code == 49) {
+            background = 0;
+          } else if ((code >= 40 && code <= 47) || (code >= 100 && code <= 107)) {
+            background = code;
+          } else if (code == 38 || code == 48) {  // 256 colours or RGB: their numbers follow
+            const std::size_t more = c + 1 < codes.size() && codes[c + 1] == 5 ? 2 : 4;
+            if (code == 48) background = 1000 + (c + 2 < codes.size() ? codes[c + 2] : 0);
+            c += more;
+          }
+        }
+      }
+      i = end + 1;
+    } else {
+      rows.back().push_back(background);
+      ++i;
+    }
+  }
+  if (rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+// A background set before the start stays in force on the cleared screen: every cell, written or
+// only cleared, is blue. The shell's mark in the last column of each row, in the default colours,
+// is what makes capture-pane show the cells before it.
+TEST(screen, ClearKeepsTheColoursInForce) {
+  Pane pane(Start{.background = true});
+  ASSERT_TRUE(shows(pane, {kTitle1, kTitle2, std::string{kCountPrompt}}, 29, 2));
+  pane.type("1");
+  pane.press("Enter");
+  ASSERT_TRUE(
+      shows(pane, {kTitle1, kTitle2, "Vvedite kolichestvo examenov:1", "Ocenka examena1:"}, 16, 3));
+  pane.type("5");
+  pane.press("Enter");
+  ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
+  pane.type("k");
+  Screen last;
+  ASSERT_TRUE(pane.wait_until([](const Screen& s) { return s.ended; }, last))
+      << testing::PrintToString(last);
+  EXPECT_EQ(last.lines[0], std::string{kTitle1} + std::string(kPaneWidth - 21, ' ') + "|");
+  const std::string captured = pane.screen_with_colours();
+  expect_clean_ending(pane);
+
+  const std::vector<std::vector<int>> cells = backgrounds(captured);
+  ASSERT_EQ(cells.size(), std::size_t{kPaneHeight}) << captured;
+  for (std::size_t row = 0; row < cells.size(); ++row) {
+    ASSERT_EQ(cells[row].size(), std::size_t{kPaneWidth}) << "row " << row << " of\n" << captured;
+    ASSERT_EQ(cells[row].back(), 0) << "the mark in row " << row << " of\n" << captured;
+    for (std::size_t column = 0; column + 1 < cells[row].size(); ++column) {
+      ASSERT_EQ(cells[row][column], 44)
+          << "the background (44 is blue) at row " << row << ", column " << column << " of\n"
+          << captured;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,499 @@
+// The built program at a terminal: a pseudo-terminal whose slave is its controlling terminal and
+// its standard input, output and error. The test types only what a person could: each answer
+// once its prompt shows, the key once the program waits for one.
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "posix/child_process.h"
+#include "support/dialogue_text.h"
+#include "support/named_cases.h"
+
+namespace e2e {
+namespace {
+
+using e2e::PrintTo;  // so that a case of this file prints by its name
+
+constexpr std::string_view kClear = "\x1b[H\x1b[2J";
+
+bool waits_for_key(const termios& t) {
+  return (t.c_lflag & (ECHO | ICANON)) == 0;
+}
+
+cc_t disabled_char(int fd) {
+  const long value = fpathconf(fd, _PC_VDISABLE);
+  return static_cast<cc_t>(value == -1 ? _POSIX_VDISABLE : value);
+}
+
+testing::AssertionResult same_settings(const termios& before, const termios& after) {
+  std::string differs;
+  if (before.c_iflag != after.c_iflag) differs += " c_iflag";
+  if (before.c_oflag != after.c_oflag) differs += " c_oflag";
+  if (before.c_cflag != after.c_cflag) differs += " c_cflag";
+  if (before.c_lflag != after.c_lflag) differs += " c_lflag";
+  for (std::size_t i = 0; i < NCCS; ++i) {
+    if (before.c_cc[i] != after.c_cc[i]) differs += " c_cc[" + std::to_string(i) + "]";
+  }
+  if (differs.empty()) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "the terminal settings differ in" << differs;
+}
+
+// One terminal for one run, and its settings from before the run. They are unlike the driver's
+// defaults (Ctrl+H erases), so that a program that puts back defaults instead of what it found
+// is caught.
+struct TerminalRun {
+  explicit TerminalRun(const char* type = kTerminalType) : terminal(type) {
+    termios mine = terminal.settings();
+    mine.c_cc[VERASE] = 8;
+    if (tcsetattr(terminal.slave(), TCSANOW, &mine) != 0) ADD_FAILURE() << "tcsetattr failed";
+    before = terminal.settings();
+  }
+
+  // Types each answer once its prompt shows: the count, then the grades.
+  void answer(const std::vector<std::string>& answers) {
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+      const std::string prompt = prompt_for(i);
+      ASSERT_TRUE(terminal.wait_for(prompt)) << "no prompt " << prompt << " in:\n"
+                                             << terminal.screen();
+      terminal.type(answers[i]);
+    }
+  }
+
+  // Waits until the result shows and the program waits for a key.
+  void reach_key_wait(std::string_view mean) {
+    ASSERT_TRUE(terminal.wait_for(std::string{kMeanLabel} + std::string{mean}))
+        << terminal.screen();
+    ASSERT_TRUE(terminal.wait_settings(waits_for_key)) << "no key wait";
+  }
+
+  void expect_as_found() { EXPECT_TRUE(same_settings(before, terminal.settings())); }
+
+  Terminal terminal;
+  termios before{};
+};
+
+TEST(terminal, ClearsTheScreenFirstAndShowsEachPromptBeforeWaiting) {
+  TerminalRun run;
+  Child child(run.terminal);
+  ASSERT_NO_FATAL_FAILURE(run.answer({"3\n", "5\n", "4\n", "4\n"}));
+  ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("4.333333"));
+  run.terminal.type("k");
+  EXPECT_EQ(child.finish(), exited(0));
+  // The output is translated at the terminal (LF shows as CR LF) and the answers are echoed;
+  // the key is not.
+  EXPECT_EQ(run.terminal.screen(),
+            std::string{kClear} +
+                "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\n"
+                "Vvedite kolichestvo examenov:3\r\nOcenka examena1:5\r\nOcenka examena2:4\r\n"
+                "Ocenka examena3:4\r\nVasha srednia ocenka:4.333333");
+  run.expect_as_found();
+  EXPECT_EQ(run.terminal.queued_input(), "");
+}
+
+TEST(terminal, SettingsWhileReadingAnswersAndWhileWaitingForTheKey) {
+  TerminalRun run;
+  Child child(run.terminal);
+  ASSERT_TRUE(run.terminal.wait_for(kCountPrompt)) << run.terminal.screen();
+  // Line input: the terminal's own line editing, echo and signal keys; the suspend key off.
+  const termios line = run.terminal.settings();
+  EXPECT_EQ(line.c_cc[VSUSP], disabled_char(run.terminal.slave()));
+  EXPECT_EQ(line.c_lflag & (ICANON | ECHO | ISIG), tcflag_t{ICANON | ECHO | ISIG});
+  run.terminal.type("0\n");
+  ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("nan"));
+  // The key wait: keys arrive unseen and as sent, signal and flow control keys among them.
+  const termios key = run.terminal.settings();
+  EXPECT_EQ(key.c_lflag & (ECHO | ICANON | ISIG), 0u);
+  EXPECT_EQ(key.c_iflag & (ICRNL | IXON), 0u) << "Enter must come as 13, Ctrl+S as a key";
+  run.terminal.type("\r");
+  EXPECT_EQ(child.finish(), exited(0));
+  run.expect_as_found();
+}
+
+// A table of runs, each in a terminal of its own.
+template <class Case>
+class TerminalRunTest : public testing::TestWithParam<Case> {
+ protected:
+  TerminalRun run;
+};
+
+// Any key ends the key wait, as one key: a sequence sent for one key press is taken whole and
+// none of it is left for whatever reads the terminal next. Nothing is echoed.
+struct Key {
+  const char* name;
+  const char* bytes;
+};
+
+using KeyTest = TerminalRunTest<Key>;
+
+TEST_P(KeyTest, EndsTheRunAndIsTakenWhole) {
+  Child child(run.terminal);
+  ASSERT_NO_FATAL_FAILURE(run.answer({"1\n", "5\n"}));
+  ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("5"));
+  run.terminal.type(GetParam().bytes);
+  EXPECT_EQ(child.finish(), exited(0));
+  EXPECT_TRUE(run.terminal.screen().ends_with("Ocenka examena1:5\r\nVasha srednia ocenka:5"))
+      << "echoed or written after the result:\n"
+      << run.terminal.screen();
+  run.expect_as_found();
+  EXPECT_EQ(run.terminal.queued_input(), "") << "left unread in the terminal's input";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    terminal, KeyTest,
+    testing::Values(Key{"Letter", "k"}, Key{"Enter", "\r"}, Key{"CtrlC", "\x03"},
+                    Key{"CtrlBackslash", "\x1c"}, Key{"CtrlZ", "\x1a"}, Key{"CtrlS", "\x13"},
+                    Key{"CtrlD", "\x04"}, Key{"Escape", "\x1b"}, Key{"ArrowUp", "\x1b[A"},
+                    Key{"F1", "\x1bOP"}, Key{"F5", "\x1b[15~"}, Key{"ShiftArrow", "\x1b[1;2A"},
+                    Key{"LinuxConsoleF1", "\x1b[[A"}, Key{"AltX", "\x1bx"},
+                    Key{"TwoByteCharacter", "\xc4\x85"}, Key{"ThreeByteCharacter", "\xe2\x82\xac"}),
+    ByName{});
+
+// Ctrl+Z then Enter, or Ctrl+D at the start of a line, ends the input: the prompts left are
+// written, the grades left keep the last value read, and the key wait follows.
+struct InputEnd {
+  const char* name;
+  std::vector<std::string> answers;  // typed before the end, each at its prompt
+  const char* end;
+  const char* last_prompt;  // still written after the end, or null: none left
+  const char* mean;
+};
+
+using InputEndTest = TerminalRunTest<InputEnd>;
+
+TEST_P(InputEndTest, EndsTheInputWithoutStoppingTheProgram) {
+  const InputEnd& end = GetParam();
+  Child child(run.terminal);
+  ASSERT_NO_FATAL_FAILURE(run.answer(end.answers));
+  const std::string prompt = prompt_for(end.answers.size());
+  ASSERT_TRUE(run.terminal.wait_for(prompt)) << run.terminal.screen();
+  run.terminal.type(end.end);
+  if (end.last_prompt != nullptr) {
+    ASSERT_TRUE(run.terminal.wait_for(end.last_prompt)) << run.terminal.screen();
+  }
+  ASSERT_NO_FATAL_FAILURE(run.reach_key_wait(end.mean));
+  run.terminal.type("k");
+  EXPECT_EQ(child.finish(), exited(0));
+  run.expect_as_found();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    terminal, InputEndTest,
+    testing::Values(
+        InputEnd{"CtrlZEnterAtAGrade", {"3\n", "5\n"}, "\x1a\n", "Ocenka examena3:", "5"},
+        InputEnd{"CtrlDAtAGrade", {"3\n", "5\n"}, "\x04", "Ocenka examena3:", "5"},
+        InputEnd{"CtrlZEnterAtTheCount", {}, "\x1a\n", nullptr, "nan"},
+        InputEnd{"CtrlDAtTheCount", {}, "\x04", nullptr, "nan"}),
+    ByName{});
+
+// A signal ends the program as it would any other, by that signal, and the terminal is left as
+// the program found it: whether it came while an answer was awaited or during the key wait.
+enum class Phase { kAnswer, kKey };
+
+struct Signal {
+  const char* name;
+  Phase phase;
+  int number;
+  const char* typed;  // the key that raises it, or null: sent from outside
+};
+
+using SignalTest = TerminalRunTest<Signal>;
+
+TEST_P(SignalTest, EndsTheProgramBySignalAndRestoresTheTerminal) {
+  const Signal& signal = GetParam();
+  Child child(run.terminal);
+  if (signal.phase == Phase::kAnswer) {
+    ASSERT_NO_FATAL_FAILURE(run.answer({"3\n"}));
+    ASSERT_TRUE(run.terminal.wait_for(grade_prompt(1))) << run.terminal.screen();
+    // The settings are changed now, so putting them back is something the program must do.
+    ASSERT_FALSE(same_settings(run.before, run.terminal.settings()));
+  } else {
+    ASSERT_NO_FATAL_FAILURE(run.answer({"0\n"}));
+    ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("nan"));
+  }
+  if (signal.typed != nullptr) {
+    run.terminal.type(signal.typed);
+  } else {
+    child.send(signal.number);
+  }
+  EXPECT_EQ(child.finish(), killed_by(signal.number));
+  run.expect_as_found();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    terminal, SignalTest,
+    testing::Values(Signal{"SigintAtAPrompt", Phase::kAnswer, SIGINT, nullptr},
+                    Signal{"SigtermAtAPrompt", Phase::kAnswer, SIGTERM, nullptr},
+                    Signal{"SighupAtAPrompt", Phase::kAnswer, SIGHUP, nullptr},
+                    Signal{"SigquitAtAPrompt", Phase::kAnswer, SIGQUIT, nullptr},
+                    Signal{"CtrlCAtAPrompt", Phase::kAnswer, SIGINT, "\x03"},
+                    Signal{"CtrlBackslashAtAPrompt", Phase::kAnswer, SIGQUIT, "\x1c"},
+                    Signal{"SigtermInTheKeyWait", Phase::kKey, SIGTERM, nullptr},
+                    Signal{"SighupInTheKeyWait", Phase::kKey, SIGHUP, nullptr},
+                    Signal{"SigintInTheKeyWait", Phase::kKey, SIGINT, nullptr},
+                    Signal{"SigquitInTheKeyWait", Phase::kKey, SIGQUIT, nullptr}),
+    ByName{});
+
+// Job control, the test acting as the shell. A stop signal, at a prompt or during the key wait,
+// stops the program with the user's settings back on the terminal. Continued in the foreground,
+// it takes the settings in force then as the user's (here changed while it was stopped, as with
+// stty at the shell), puts its own on again, and goes on where it was.
+struct Stopping {
+  const char* name;
+  Phase phase;
+  int number;
+};
+
+using StopTest = TerminalRunTest<Stopping>;
+
+TEST_P(StopTest, PutsTheSettingsBackAndGoesOnOnceContinued) {
+  const Stopping& stop = GetParam();
+  Child child(run.terminal, Job::kForeground);
+  if (stop.phase == Phase::kAnswer) {
+    ASSERT_NO_FATAL_FAILURE(run.answer({"2\n"}));
+    ASSERT_TRUE(run.terminal.wait_for(grade_prompt(1))) << run.terminal.screen();
+    ASSERT_FALSE(same_settings(run.before, run.terminal.settings()));
+  } else {
+    ASSERT_NO_FATAL_FAILURE(run.answer({"2\n", "4\n", "4\n"}));
+    ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("4"));
+  }
+  child.send(stop.number);
+  ASSERT_TRUE(child.wait_stopped()) << "not stopped";
+  EXPECT_TRUE(same_settings(run.before, run.terminal.settings()))
+      << "stopped with its own settings on the terminal";
+  termios users = run.terminal.settings();
+  users.c_cc[VERASE] = 127;
+  ASSERT_EQ(tcsetattr(run.terminal.slave(), TCSANOW, &users), 0);
+  users = run.terminal.settings();
+  child.fg();
+  if (stop.phase == Phase::kAnswer) {
+    const cc_t off = disabled_char(run.terminal.slave());
+    ASSERT_TRUE(run.terminal.wait_settings([&](const termios& t) {
+      return t.c_cc[VSUSP] == off && t.c_cc[VERASE] == 127 && (t.c_lflag & ICANON) != 0;
+    })) << "the line settings are not back on";
+    run.terminal.type("4\n");
+    ASSERT_TRUE(run.terminal.wait_for(grade_prompt(2))) << run.terminal.screen();
+    run.terminal.type("\x1a\n");  // Ctrl+Z and Enter end the input, as before the stop
+  }
+  ASSERT_TRUE(run.terminal.wait_settings(waits_for_key)) << "the key wait is not back on";
+  run.terminal.type("k");
+  EXPECT_EQ(child.finish(), exited(0));
+  EXPECT_TRUE(run.terminal.screen().ends_with("Vasha srednia ocenka:4")) << run.terminal.screen();
+  EXPECT_TRUE(same_settings(users, run.terminal.settings()));
+  EXPECT_EQ(run.terminal.queued_input(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(terminal, StopTest,
+                         testing::Values(Stopping{"SigtstpAtAPrompt", Phase::kAnswer, SIGTSTP},
+                                         Stopping{"SigttinAtAPrompt", Phase::kAnswer, SIGTTIN},
+                                         Stopping{"SigttouAtAPrompt", Phase::kAnswer, SIGTTOU},
+                                         Stopping{"SigtstpInTheKeyWait", Phase::kKey, SIGTSTP},
+                                         Stopping{"SigttinInTheKeyWait", Phase::kKey, SIGTTIN},
+                                         Stopping{"SigttouInTheKeyWait", Phase::kKey, SIGTTOU}),
+                         ByName{});
+
+// Started in the background, the program stops before it touches the terminal, and stops again
+// when continued there (bg); brought to the foreground, it takes the settings in force then as
+// the user's and runs as if started there.
+struct BackgroundStart {
+  const char* name;
+  int continued_in_the_background;
+};
+
+using BackgroundTest = TerminalRunTest<BackgroundStart>;
+
+TEST_P(BackgroundTest, WaitsForTheForegroundBeforeTouchingTheTerminal) {
+  Child child(run.terminal, Job::kBackground);
+  for (int i = 0;; ++i) {
+    ASSERT_TRUE(child.wait_stopped()) << "not stopped in the background";
+    run.terminal.drain();
+    EXPECT_EQ(run.terminal.screen(), "") << "written from the background";
+    EXPECT_TRUE(same_settings(run.before, run.terminal.settings()));
+    if (i == GetParam().continued_in_the_background) break;
+    child.bg();
+  }
+  termios users = run.terminal.settings();
+  users.c_cc[VERASE] = 127;
+  ASSERT_EQ(tcsetattr(run.terminal.slave(), TCSANOW, &users), 0);
+  users = run.terminal.settings();
+  child.fg();
+  ASSERT_NO_FATAL_FAILURE(run.answer({"1\n", "5\n"}));
+  ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("5"));
+  run.terminal.type("k");
+  EXPECT_EQ(child.finish(), exited(0));
+  EXPECT_EQ(run.terminal.screen(),
+            std::string{kClear} +
+                "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\n"
+                "Vvedite kolichestvo examenov:1\r\nOcenka examena1:5\r\nVasha srednia ocenka:5");
+  EXPECT_TRUE(same_settings(users, run.terminal.settings()));
+  EXPECT_EQ(run.terminal.queued_input(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(terminal, BackgroundTest,
+                         testing::Values(BackgroundStart{"ThenFg", 0},
+                                         BackgroundStart{"ThenBgThenFg", 1},
+                                         BackgroundStart{"ThenBgTwiceThenFg", 2}),
+                         ByName{});
+
+// A shell's kill of a stopped job sends the signal, then SIGCONT so that it is acted on: the
+// program, stopped in the background, ends by that signal rather than stopping again, and the
+// terminal is as it was.
+TEST(terminal, KilledWhileStoppedInTheBackground) {
+  TerminalRun run;
+  Child child(run.terminal, Job::kBackground);
+  ASSERT_TRUE(child.wait_stopped()) << "not stopped in the background";
+  child.send(SIGTERM);
+  child.send(SIGCONT);
+  EXPECT_EQ(child.finish(), killed_by(SIGTERM));
+  EXPECT_EQ(run.terminal.screen(), "");
+  run.expect_as_found();
+}
+
+// Whoever started the program may have left SIGTTOU ignored: the system then lets a background
+// job change the terminal, and so the program goes ahead from the background, until its first
+// read of the terminal stops it (SIGTTIN), the user's settings back. In the foreground it goes on.
+TEST(terminal, BackgroundStartWithSigttouIgnoredStopsAtItsFirstRead) {
+  TerminalRun run;
+  Child child(run.terminal, Job::kBackground, {SIGTTOU});
+  ASSERT_TRUE(child.wait_stopped()) << "not stopped in the background";
+  ASSERT_TRUE(run.terminal.wait_for(kCountPrompt)) << run.terminal.screen();
+  EXPECT_TRUE(same_settings(run.before, run.terminal.settings()));
+  child.fg();
+  ASSERT_TRUE(run.terminal.wait_settings([&](const termios& t) {
+    return t.c_cc[VSUSP] == disabled_char(run.terminal.slave());
+  })) << "no line input";
+  run.terminal.type("1\n");
+  ASSERT_TRUE(run.terminal.wait_for(grade_prompt(1))) << run.terminal.screen();
+  run.terminal.type("5\n");
+  ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("5"));
+  run.terminal.type("k");
+  EXPECT_EQ(child.finish(), exited(0));
+  run.expect_as_found();
+  EXPECT_EQ(run.terminal.queued_input(), "");
+}
+
+// With SIGTTIN ignored as well, nothing can stop the program in the background: its reads of the
+// terminal fail, which ends the input at once rather than retrying, and the terminal is left as
+// it was.
+TEST(terminal, BackgroundStartWithSigttouAndSigttinIgnoredEndsTheInput) {
+  TerminalRun run;
+  Child child(run.terminal, Job::kBackground, {SIGTTOU, SIGTTIN});
+  EXPECT_EQ(child.finish(), exited(0));
+  EXPECT_EQ(run.terminal.screen(), std::string{kClear} +
+                                       "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\n"
+                                       "Vvedite kolichestvo examenov:Vasha srednia ocenka:nan");
+  run.expect_as_found();
+}
+
+// What was typed before the program asked for it is kept: the answers typed ahead are read at
+// their prompts, and the rest of the line, not yet ended, is the key.
+TEST(terminal, TypedAheadAnswersAndKeyAreKept) {
+  TerminalRun run;
+  run.terminal.type("2\n4\n5\nk");
+  Child child(run.terminal);
+  EXPECT_EQ(child.finish(), exited(0));
+  EXPECT_TRUE(run.terminal.screen().ends_with("Ocenka examena2:Vasha srednia ocenka:4.5"))
+      << run.terminal.screen();
+  run.expect_as_found();
+  EXPECT_EQ(run.terminal.queued_input(), "");
+}
+
+// Output redirected, input at the terminal: the screen clear goes to the terminal itself, and
+// the pipe gets exactly the dialogue text.
+TEST(terminal, ClearGoesToTheTerminalWhenOutputIsRedirected) {
+  TerminalRun run;
+  Child child(run.terminal, Output::kPipe);
+  ASSERT_TRUE(child.wait_output(header())) << child.output();
+  run.terminal.type("2\n");
+  ASSERT_TRUE(child.wait_output(grade_prompt(1))) << child.output();
+  run.terminal.type("4\n");
+  ASSERT_TRUE(child.wait_output(grade_prompt(2))) << child.output();
+  run.terminal.type("5\n");
+  ASSERT_TRUE(run.terminal.wait_settings(waits_for_key)) << "no key wait";
+  run.terminal.type("k");
+  EXPECT_EQ(child.finish(), exited(0));
+  EXPECT_EQ(child.output(), dialogue(2, "4.5"));
+  EXPECT_EQ(run.terminal.screen(), std::string{kClear} + "2\r\n4\r\n5\r\n");
+  run.expect_as_found();
+}
+
+// Answers from a pipe, output at the terminal: what shows at the terminal shows at once, so the
+// mean is on the screen while the program waits for its key, read from the pipe.
+TEST(terminal, MeanShowsBeforeTheKeyWhenTheAnswersComeFromAPipe) {
+  TerminalRun run;
+  Child child(run.terminal, Output::kTerminal, Input::kPipe);
+  ASSERT_TRUE(child.write("2\n4\n5\n"));
+  ASSERT_TRUE(run.terminal.wait_for(std::string{kMeanLabel} + "4.5"))
+      << "the mean is not shown before the key:\n"
+      << run.terminal.screen();
+  ASSERT_TRUE(child.wait_input_taken());
+  ASSERT_TRUE(child.write("k"));
+  EXPECT_EQ(child.finish(), exited(0));
+  EXPECT_EQ(run.terminal.screen(),
+            std::string{kClear} +
+                "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\n"
+                "Vvedite kolichestvo examenov:Ocenka examena1:Ocenka examena2:"
+                "Vasha srednia ocenka:4.5");
+  run.expect_as_found();
+}
+
+// The screen is cleared only at a terminal whose type says it interprets escape sequences, and
+// that holds where the clear goes to the terminal itself as well. Everything is typed ahead, so
+// the screen is the echo, then the clear or nothing, then the dialogue.
+struct TerminalType {
+  const char* name;
+  const char* term;  // the program's TERM; null: not set
+  Output output;
+  bool cleared;
+};
+
+class TerminalTypeTest : public testing::TestWithParam<TerminalType> {};
+
+TEST_P(TerminalTypeTest, ClearsOnlyATerminalThatInterpretsEscapes) {
+  const TerminalType& type = GetParam();
+  TerminalRun run(type.term);
+  run.terminal.type("1\n5\nk");
+  Child child(run.terminal, type.output);
+  EXPECT_EQ(child.finish(), exited(0));
+  const std::string shown = type.output == Output::kTerminal
+                                ? "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\n"
+                                  "Vvedite kolichestvo examenov:Ocenka examena1:"
+                                  "Vasha srednia ocenka:5"
+                                : "";
+  EXPECT_EQ(run.terminal.screen(), "1\r\n5\r\nk" + std::string{type.cleared ? kClear : ""} + shown);
+  run.expect_as_found();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    terminal, TerminalTypeTest,
+    testing::Values(TerminalType{"Xterm", "xterm", Output::kTerminal, true},
+                    TerminalType{"Dumb", "dumb", Output::kTerminal, false},
+                    TerminalType{"TermUnset", nullptr, Output::kTerminal, false},
+                    TerminalType{"TermEmpty", "", Output::kTerminal, false},
+                    TerminalType{"XtermOutputRedirected", "xterm", Output::kPipe, true},
+                    TerminalType{"DumbOutputRedirected", "dumb", Output::kPipe, false}),
+    ByName{});
+
+// Output closed, input at the terminal: the terminal opened for the screen clear must not take
+// the free descriptor 1, or the dialogue would reach the screen and the lost output go unnoticed.
+TEST(terminal, ClosedOutputStaysClosedWhenTheTerminalIsOpenedToClear) {
+  TerminalRun run;
+  Child child(run.terminal, Output::kClosed);
+  ASSERT_TRUE(run.terminal.wait_for(kClear)) << run.terminal.screen();
+  run.terminal.type("1\n");
+  run.terminal.type("5\n");
+  ASSERT_TRUE(run.terminal.wait_settings(waits_for_key)) << "no key wait";
+  run.terminal.type("k");
+  EXPECT_EQ(child.finish(), exited(1));
+  EXPECT_EQ(run.terminal.screen(), std::string{kClear} + "1\r\n5\r\n");
+  run.expect_as_found();
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,70 @@
+#pragma once
+
+// The dialogue's text, defined once for every test and fuzz target that compares what the
+// program writes: the title, the prompts and the mean's label, and the whole of what a redirected
+// output gets.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace e2e {
+
+// The line end the program writes on this system.
+#ifdef _WIN32
+inline constexpr std::string_view kLineEnd = "\r\n";
+#else
+inline constexpr std::string_view kLineEnd = "\n";
+#endif
+
+// The title's two lines, the count prompt, the grade prompt before the exam's number and after
+// it, and the label written before the mean. The shell tests take them from here too: the build
+// writes them into dialogue_text.sh (see tests/CMakeLists.txt), so each stays one line of the form
+// `inline constexpr char kName[] = "text";`.
+inline constexpr char kTitle1[] = "Vasha perv programma";
+inline constexpr char kTitle2[] = "visiliaet srednuu ocenku";
+inline constexpr char kCountPrompt[] = "Vvedite kolichestvo examenov:";
+inline constexpr char kGradePrompt[] = "Ocenka examena";
+inline constexpr char kGradePromptEnd[] = ":";
+inline constexpr char kMeanLabel[] = "Vasha srednia ocenka:";
+
+// The prompt for the grade of exam `exam`, counted from 1.
+inline std::string grade_prompt(std::size_t exam) {
+  return kGradePrompt + std::to_string(exam) + kGradePromptEnd;
+}
+
+// The prompt before answer `answer`: the count first (0), then the grades.
+inline std::string prompt_for(std::size_t answer) {
+  return answer == 0 ? std::string{kCountPrompt} : grade_prompt(answer);
+}
+
+// The prompts for the grades of exams 1 to `count`, one after the other.
+inline std::string grade_prompts(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += grade_prompt(static_cast<std::size_t>(i));
+  return text;
+}
+
+// The title and the count prompt, all that comes before the first answer, in `line_end`.
+inline std::string header(std::string_view line_end = kLineEnd) {
+  std::string text{kTitle1};
+  text += line_end;
+  text += kTitle2;
+  text += line_end;
+  return text + kCountPrompt;
+}
+
+// All the program writes to a redirected output: the title, the prompts for `prompts` grades,
+// and the mean. Nothing else, no screen clearing.
+inline std::string dialogue(int prompts, std::string_view mean) {
+  return header() + grade_prompts(prompts) + kMeanLabel + std::string{mean};
+}
+
+inline std::string repeated(std::string_view piece, std::size_t times) {
+  std::string text;
+  text.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+}  // namespace e2e
