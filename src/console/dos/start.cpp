@@ -1,0 +1,48 @@
+// The start and the end of the .COM program. DOS loads the file at offset 0x100 of one segment,
+// which CS, DS, ES and SS all hold, with the stack at the segment's top: code, data and stack
+// share the 64 KiB, and a pointer is an offset in it. The compiler's code uses the 386's 32-bit
+// registers, so the stack pointer's high half must be zero, and the direction flag clear.
+
+#include <cstdint>
+
+#include "console/dos/dos_device.h"
+
+extern "C" {
+// From the linker script: the zeroed data, and the constructors of the static objects.
+extern char __bss_start[];
+extern char __bss_end[];
+using StaticConstructor = void (*)();
+extern StaticConstructor __init_array_start[];
+extern StaticConstructor __init_array_end[];
+
+[[noreturn]] void srednia_dos_run();
+void _start();
+}
+
+// The program's own; in a freestanding build an ordinary function.
+int main();
+
+// The first byte of the file, placed there by the linker script.
+extern "C" [[gnu::naked, gnu::used, gnu::section(".text.start")]] void _start() {
+  asm volatile(
+      "movzwl %sp, %esp\n\t"
+      "andl $0xfffc, %esp\n\t"
+      "cld\n\t"
+      "calll srednia_dos_run");
+}
+
+extern "C" void srednia_dos_run() {
+  for (char* p = __bss_start; p != __bss_end; ++p) *p = 0;
+  for (StaticConstructor* c = __init_array_start; c != __init_array_end; ++c) (*c)();
+  const int status = main();
+  console::dos::exit_to_dos(static_cast<std::uint8_t>(console::dos::finish_run(status)));
+}
+
+namespace console::dos {
+
+void exit_to_dos(std::uint8_t status) {
+  asm volatile("int $0x21" : : "a"(static_cast<std::uint16_t>(0x4c00 | status)));
+  __builtin_unreachable();
+}
+
+}  // namespace console::dos
