@@ -14,7 +14,7 @@ cmake --build "$dos" -j 4
 objdump=$(command -v llvm-objdump-14 || echo /usr/lib/llvm-14/bin/llvm-objdump)
 found=$(find "$dos" -name '*.obj' -print0 |
   xargs -0 "$objdump" -d --no-show-raw-insn --triple=i386-unknown-none-code16 |
-  awk -F'\t' '/^ *[0-9a-f]+:\t/ { split($2, m, " "); print m[1] }' |
+  awk -F'\t' '/^ *[0-9a-f]+: / { split($2, m, " "); print m[1] }' |
   grep -E '^(f[a-z0-9]+|cmov[a-z]+|bswap[a-z]*|cmpxchg[a-z0-9]*|xadd[a-z]*|rdtsc|cpuid)$' |
   sort -u || true)
 if [ -n "$found" ]; then
