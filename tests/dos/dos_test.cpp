@@ -194,6 +194,15 @@ std::vector<ScreenCase> screen_cases() {
        title_and({"Vvedite kolichestvo examenov:2", "Ocenka examena1:\x1a",
                   "Ocenka examena2:Vasha srednia ocenka:0"}),
        4, 38, 0x07, 0, 6},
+      // Ctrl+C while a line is typed: the program installs no handler, so it is DOS's to act
+      // on. DOSBox's line input takes it as the character 3, which then fails the read.
+      {"CtrlCWhileALineIsTyped",
+       Script{}.type("3\r").press(kCtrlC).type("5\r").snapshot().type("k"), "", false,
+       title_and({"Vvedite kolichestvo examenov:3",
+                  "Ocenka examena1:\x03"
+                  "5",
+                  "Ocenka examena2:Ocenka examena3:Vasha srednia ocenka:0"}),
+       4, 54, 0x07, 0, 7},
       // A key without a character ends the wait; its second code is not left for the next
       // program (checked below for every case), nor is the key after it read.
       {"F1AtTheKeyWait", Script{}.type("1\r5\r").snapshot().press(kF1).type("x"), "", false,
