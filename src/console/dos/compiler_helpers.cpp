@@ -23,6 +23,8 @@ float value(std::uint32_t b) {
 
 }  // namespace
 
+// The names are the compiler's, reserved to the implementation, which this file is part of.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" {
 
 std::uint64_t __udivdi3(std::uint64_t a, std::uint64_t b) {
@@ -57,10 +59,10 @@ float __floatunsisf(std::uint32_t i) {
 // The comparisons, in the compiler's convention: each gives a value that compares with 0 as the
 // operands do, and for a NaN operand one that makes its own test false.
 int __eqsf2(float a, float b) {
-  return console::dos::float_compare(bits(a), bits(b)) != 0;
+  return console::dos::float_compare(bits(a), bits(b)) != 0 ? 1 : 0;
 }
 int __nesf2(float a, float b) {
-  return console::dos::float_compare(bits(a), bits(b)) != 0;
+  return console::dos::float_compare(bits(a), bits(b)) != 0 ? 1 : 0;
 }
 int __ltsf2(float a, float b) {
   const int c = console::dos::float_compare(bits(a), bits(b));
@@ -79,7 +81,8 @@ int __gesf2(float a, float b) {
   return c == kUnordered ? -1 : c;
 }
 int __unordsf2(float a, float b) {
-  return console::dos::float_compare(bits(a), bits(b)) == kUnordered;
+  return console::dos::float_compare(bits(a), bits(b)) == kUnordered ? 1 : 0;
 }
 
 }  // extern "C"
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)

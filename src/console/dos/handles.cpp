@@ -19,7 +19,7 @@ struct Outcome {
 
 Outcome transfer(std::uint16_t function, std::uint16_t handle, const void* buffer,
                  std::size_t size) {
-  std::uint16_t ax = static_cast<std::uint16_t>(function << 8);
+  auto ax = static_cast<std::uint16_t>(function << 8);
   std::uint8_t carry = 0;
   asm volatile("int $0x21\n\tsetc %1"
                : "+a"(ax), "=qm"(carry)

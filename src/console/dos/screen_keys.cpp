@@ -55,11 +55,7 @@ std::uint8_t attribute_under_cursor(std::uint8_t page) {
 }
 
 // The colours found at the start, before main runs.
-struct StartColours {
-  StartColours() : attribute(attribute_under_cursor(video_mode().page) & 0x7f) {}
-  std::uint8_t attribute;
-};
-StartColours start_colours;
+const std::uint8_t start_attribute = attribute_under_cursor(video_mode().page) & 0x7f;
 
 bool half_key_pending = false;
 
@@ -82,7 +78,7 @@ void clrscr() {
   std::uint16_t ax = 0x0600;  // scroll the whole window up: all of it blank
   asm volatile("int $0x10"
                : "+a"(ax)
-               : "b"(static_cast<std::uint16_t>(start_colours.attribute << 8)), "c"(0), "d"(corner)
+               : "b"(static_cast<std::uint16_t>(start_attribute << 8)), "c"(0), "d"(corner)
                : "cc", "si", "di", "bp");
   ax = 0x0200;  // the cursor to row 0, column 0
   asm volatile("int $0x10"

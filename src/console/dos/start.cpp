@@ -7,6 +7,7 @@
 
 #include "console/dos/dos_device.h"
 
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): the linker's names
 extern "C" {
 // From the linker script: the zeroed data, and the constructors of the static objects.
 extern char __bss_start[];
@@ -18,6 +19,7 @@ extern StaticConstructor __init_array_end[];
 [[noreturn]] void srednia_dos_run();
 void _start();
 }
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 // The program's own; in a freestanding build an ordinary function.
 int main();
