@@ -291,6 +291,33 @@ TEST(dos, AtTheKeyboardAndScreen) {
   }
 }
 
+// With less memory than its segment, the program starts only if the stack keeps 4 KiB above its
+// data; else DOS's message, status 1, and nothing else is done.
+TEST(dos, StartsOnlyWithMemoryEnoughForItsStack) {
+  DosBoxRun dosbox("memory");
+  dosbox.put("K.KEY", Script{}.type("3\r5\r4\r4\r").snapshot().type("k").bytes());
+  dosbox.line("KEYS /M400 K.KEY LITTLE.RES");
+  dosbox.line("KEYS /M800 K.KEY ENOUGH.RES");
+  ASSERT_TRUE(dosbox.run(60)) << "DOSBox did not end: a run hangs";
+
+  const KeysResult little = decode(dosbox.get("LITTLE.RES"));
+  ASSERT_TRUE(little.valid);
+  EXPECT_EQ(little.exit_code, 1u);
+  EXPECT_EQ(little.keys_read, 0u);
+  ASSERT_EQ(little.screens.size(), 1u);
+  EXPECT_EQ(little.screens[0].text(10).substr(40, 17), "Not enough memory");
+  EXPECT_EQ(little.screens[0].text(11), std::string(80, '#'));  // not cleared
+
+  const KeysResult enough = decode(dosbox.get("ENOUGH.RES"));
+  ASSERT_TRUE(enough.valid);
+  EXPECT_EQ(enough.exit_code, 0u);
+  EXPECT_EQ(enough.keys_read, 10u);
+  ASSERT_EQ(enough.screens.size(), 2u);
+  for (int row = 0; row < 7; ++row) {
+    EXPECT_EQ(enough.screens[0].text(row), kTable[static_cast<std::size_t>(row)]);
+  }
+}
+
 // --- The mean, computed by the program's own averaging inside DOS.
 
 // The host's own: every step in single precision.

@@ -28,9 +28,34 @@ int main();
 extern "C" [[gnu::naked, gnu::used, gnu::section(".text.start")]] void _start() {
   asm volatile(
       "movzwl %sp, %esp\n\t"
+      // DOS gives a .COM file all the memory there is, up to the whole segment, and the stack
+      // its top. With less, the top is where the memory ends (word 2 of the program segment
+      // prefix, a segment), which not every DOS makes the stack's start; and it may lie too
+      // close to the data for the program to run.
+      "movw %cs, %ax\n\t"
+      "movw 2, %bx\n\t"
+      "subw %ax, %bx\n\t"
+      "cmpw $0x1000, %bx\n\t"
+      "jae 3f\n\t"
+      "movzwl %bx, %ebx\n\t"
+      "shll $4, %ebx\n\t"
+      "cmpl %ebx, %esp\n\t"
+      "jbe 3f\n\t"
+      "movl %ebx, %esp\n"
+      "3:\n\t"
       "andl $0xfffc, %esp\n\t"
       "cld\n\t"
-      "calll srednia_dos_run");
+      "cmpl $__bss_end + 0x1000, %esp\n\t"
+      "jb 1f\n\t"
+      "calll srednia_dos_run\n"
+      "1:\n\t"
+      "movw $2f, %dx\n\t"
+      "movb $0x09, %ah\n\t"
+      "int $0x21\n\t"
+      "movw $0x4c01, %ax\n\t"
+      "int $0x21\n"
+      "2:\n\t"
+      ".ascii \"Not enough memory\\r\\n$\"");
 }
 
 extern "C" void srednia_dos_run() {

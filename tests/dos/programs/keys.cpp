@@ -1,14 +1,15 @@
 // KEYS.COM: runs SREDNIA.COM at a keyboard that types from a script, and keeps what the screen
 // shows meanwhile, for the DOS tests on the host.
 //
-//   KEYS [/Ahh] [/C] SCRIPT RESULT
+//   KEYS [/Ahh] [/C] [/Mhhhh] SCRIPT RESULT
 //
 // SCRIPT holds 16-bit words: each a key as the BIOS gives it (scan code high, character low), or
 // FFFF: take a snapshot of the screen when the program next asks for a key. The keys are given
 // through int 16h, hooked for the run, one each time the program reads one, so that a script of
 // any length goes through the BIOS's 15-key buffer untouched. Before the run the screen is filled
 // with a pattern of characters in attribute 4Fh and the cursor put at row 10, column 40 on a cell
-// in attribute 07h, or hh with /A; /C runs the program with its standard output closed.
+// in attribute 07h, or hh with /A; /C runs the program with its standard output closed; /M
+// leaves it only hhhh paragraphs (16 bytes each) of memory.
 //
 // RESULT gets, in little-endian words: "KS", the exit code (int 21h AH=4Dh: the code low, the way
 // it ended high), the script words read, 1 if the script ran out (keys were then made up to end
@@ -298,6 +299,17 @@ void shrink_memory() {
   asm volatile("int $0x21" : "+a"(ax) : "b"(0x1000) : "cc");
 }
 
+// Takes all free memory but `paragraphs`, until this program ends.
+void leave_memory(std::uint16_t paragraphs) {
+  std::uint16_t ax = 0x4800;
+  std::uint16_t largest = 0xffff;
+  asm volatile("int $0x21" : "+a"(ax), "+b"(largest) : : "cc");
+  if (largest <= paragraphs) return;
+  ax = 0x4800;
+  auto size = static_cast<std::uint16_t>(largest - paragraphs - 1);  // and one for DOS's header
+  asm volatile("int $0x21" : "+a"(ax), "+b"(size) : : "cc");
+}
+
 bool bios_buffer_empty() {
   const std::uint16_t head = static_cast<std::uint16_t>(peek_bios(0x1a) | peek_bios(0x1b) << 8);
   const std::uint16_t tail = static_cast<std::uint16_t>(peek_bios(0x1c) | peek_bios(0x1d) << 8);
@@ -310,7 +322,7 @@ bool dos_input_pending() {
   return (ax & 0xff) != 0;
 }
 
-std::uint8_t hex_value(const char* text) {
+std::uint16_t hex_value(const char* text) {
   unsigned value = 0;
   for (; *text != '\0'; ++text) {
     const char c = *text;
@@ -320,7 +332,7 @@ std::uint8_t hex_value(const char* text) {
                                                   : 0;
     value = value * 16 + digit;
   }
-  return static_cast<std::uint8_t>(value);
+  return static_cast<std::uint16_t>(value);
 }
 
 }  // namespace
@@ -330,12 +342,15 @@ int main() {
   split_command_line(words);
   std::uint8_t attribute = 0x07;
   bool close_output = false;
+  std::uint16_t memory_left = 0;
   const char* files[2] = {nullptr, nullptr};
   std::size_t file_count = 0;
   for (std::size_t i = 0; i < words.count; ++i) {
     const char* w = words.word[i];
     if (w[0] == '/' && (w[1] == 'A' || w[1] == 'a')) {
-      attribute = hex_value(w + 2);
+      attribute = static_cast<std::uint8_t>(hex_value(w + 2));
+    } else if (w[0] == '/' && (w[1] == 'M' || w[1] == 'm')) {
+      memory_left = hex_value(w + 2);
     } else if (w[0] == '/' && (w[1] == 'C' || w[1] == 'c')) {
       close_output = true;
     } else if (file_count < 2) {
@@ -351,6 +366,7 @@ int main() {
   close_handle(opened.ax);
 
   shrink_memory();
+  if (memory_left != 0) leave_memory(memory_left);
   prepare_screen(attribute);
   keys_old_int16 = get_vector(0x16);
   set_vector(0x16, static_cast<std::uint32_t>(our_segment()) << 16 |
