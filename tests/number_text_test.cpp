@@ -39,23 +39,54 @@ TEST(FloatText, WritesSixDecimalsWithTrailingZerosDropped) {
       {99.5f, "99.5"},
       {32767.0f, "32767"},
       {32767.001953125f, "32767.001953"},
-      {0.0001234f, "0.000123"},  // 0.000123399993...
-      {0.1f, "0.1"},             // 0.100000001...: the digits beyond the sixth go
-      {0.9999999f, "1"},         // rounding carries into the integer part
-      {9999999.0f, "9999999"},
-      {0.0000005f, "5e-07"},  // scientific: below 0.0001
+      {0.0001234f, "0.000123"},       // 0.000123399993...
+      {0.1f, "0.1"},                  // 0.100000001...: the digits beyond the sixth go
+      {0.9999999f, "1"},              // rounding carries into the integer part
+      {999999.9375f, "999999.9375"},  // the largest float below 10^6
+      {9999999.0f, "9999999"},        // the largest float below 10^7
+      {0.0000005f, "5e-07"},          // scientific: below 0.0001
   };
   for (const auto& c : cases) EXPECT_EQ(text_of(c.value), c.text) << c.text;
 }
 
 TEST(FloatText, ChoosesScientificBelowTenToTheMinusFourBeforeRounding) {
   const FloatCase cases[] = {
-      {9.999e-05f, "9.999e-05"},  // 9.99900003...e-05
-      {1.0e-4f, "1e-04"},         // 9.99999974...e-05, nearest to 0.0001 but below it
+      {9.999e-05f, "9.999e-05"},                // 9.99900003...e-05
+      {1.0e-4f, "1e-04"},                       // 9.99999974...e-05, nearest to 0.0001 but below it
+      {from_bits(0x38d1b716), "9.999999e-05"},  // 9.99999902e-05, the float below it: no carry
       {1.0f / 32767.0f, "3.051851e-05"},
       {1.0e-5f, "1e-05"},  // 9.99999975e-06: rounding carries d to 10, e grows
+      {5.0e-5f, "5e-05"},  // 4.99999987e-05
       {1.5e-38f, "1.5e-38"},
+      {from_bits(0x00800000), "1.175494e-38"},  // the smallest normal float
+      {from_bits(0x007fffff), "1.175494e-38"},  // the largest subnormal one
       {from_bits(1), "1.401298e-45"},  // the smallest subnormal: the exponent still has 2 digits
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_of(c.value), c.text) << c.text;
+}
+
+// A value exactly halfway between two texts is an odd multiple of 1/128, such as the mean of 128
+// grades that add up to one more than a multiple of 128. Either text would do; the one nearer
+// to an even last digit is written, as the C++ library's conversion wrote it before.
+TEST(FloatText, RoundsExactTiesToTheEvenNeighbour) {
+  const FloatCase cases[] = {
+      {0.0078125f, "0.007812"},          // 1/128
+      {0.0234375f, "0.023438"},          // 3/128
+      {0.9921875f, "0.992188"},          // 127/128
+      {32767.0078125f, "32767.007812"},  // 32767 + 1/128
+      {-0.0078125f, "-0.007812"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_of(c.value), c.text) << c.text;
+}
+
+// Beyond what the dialogue can write: every digit of the integer, as far as the largest float.
+TEST(FloatText, WritesLargeMagnitudesWithAllTheirDigits) {
+  const FloatCase cases[] = {
+      {1.0e7f, "10000000"},
+      {4294967296.0f, "4294967296"},                      // 2^32
+      {18446744073709551616.0f, "18446744073709551616"},  // 2^64
+      {1.0e30f, "1000000015047466219876688855040"},
+      {std::numeric_limits<float>::max(), "340282346638528859811704183484516925440"},
   };
   for (const auto& c : cases) EXPECT_EQ(text_of(c.value), c.text) << c.text;
 }
@@ -86,7 +117,8 @@ TEST(FloatText, SignsZerosAndValuesThatAreNotNumbers) {
       {-std::numeric_limits<float>::quiet_NaN(), "nan"},  // 0/0 on most machines has the sign set
       {std::numeric_limits<float>::infinity(), "inf"},
       {-std::numeric_limits<float>::infinity(), "-inf"},
-      {std::numeric_limits<float>::max(), "340282346638528859811704183484516925440"},
+      {-std::numeric_limits<float>::max(), "-340282346638528859811704183484516925440"},
+      {from_bits(0xffc00001), "nan"},  // a NaN with a payload and the sign set
   };
   for (const auto& c : cases) EXPECT_EQ(text_of(c.value), c.text) << c.text;
 }
