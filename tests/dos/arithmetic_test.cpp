@@ -1,14 +1,13 @@
 // The DOS build's own float arithmetic and 64-bit division, against the host processor's: every
-// 16-bit integer and a wide sample of 32-bit ones converted, millions of sums, differences and
-// quotients of random and chosen operands (zeros, subnormal numbers, ties, overflow, infinities,
-// NaNs), and comparisons. A NaN result must be a NaN; every other result must be the same bits.
+// 16-bit integer and a wide sample of 32-bit ones converted, millions of sums and quotients of
+// random and chosen operands (zeros, subnormal numbers, ties, overflow, infinities, NaNs). A NaN
+// result must be a NaN; every other result must be the same bits.
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <random>
 #include <vector>
 
@@ -91,10 +90,6 @@ TEST(dos_float, AddIsRoundedToNearestEven) {
   check_operation("sum", float_add, [](float a, float b) { return a + b; });
 }
 
-TEST(dos_float, SubtractIsRoundedToNearestEven) {
-  check_operation("difference", float_subtract, [](float a, float b) { return a - b; });
-}
-
 TEST(dos_float, DivideIsRoundedToNearestEven) {
   check_operation("quotient", float_divide, [](float a, float b) { return a / b; });
 }
@@ -134,27 +129,6 @@ TEST(dos_float, ThirtyTwoBitIntegersRoundToNearestEven) {
   }
 }
 
-TEST(dos_float, ComparisonsAgreeWithTheProcessor) {
-  const std::vector<std::uint32_t> chosen = chosen_operands();
-  std::mt19937 random(777);
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
-  for (const std::uint32_t a : chosen) {
-    for (const std::uint32_t b : chosen) pairs.emplace_back(a, b);
-  }
-  for (int i = 0; i < 1'000'000; ++i) {
-    const auto a = random_operand(random, 0x3f800000u);
-    pairs.emplace_back(a, random() % 8 == 0 ? a : random_operand(random, a));
-  }
-  for (const auto& [a, b] : pairs) {
-    const float x = value(a);
-    const float y = value(b);
-    const int c = float_compare(a, b);
-    const int expected =
-        std::isnan(x) || std::isnan(y) ? kUnordered : (x < y ? -1 : (x > y ? 1 : 0));
-    ASSERT_EQ(c, expected) << std::hex << a << " " << b;
-  }
-}
-
 TEST(dos_division, SixtyFourBitQuotientsAndRemainders) {
   std::mt19937_64 random(99);
   for (int i = 0; i < 2'000'000; ++i) {
@@ -165,16 +139,7 @@ TEST(dos_division, SixtyFourBitQuotientsAndRemainders) {
     const Quotient64 q = divide(n, d);
     ASSERT_EQ(q.quotient, n / d) << n << " / " << d;
     ASSERT_EQ(q.remainder, n % d) << n << " % " << d;
-    const auto sn = static_cast<std::int64_t>(n) * (random() % 2 == 0 ? 1 : -1);
-    const auto sd = static_cast<std::int64_t>(d) * (random() % 2 == 0 ? 1 : -1);
-    if (sn == std::numeric_limits<std::int64_t>::min() && sd == -1) continue;
-    const SignedQuotient64 s = divide(sn, sd);
-    ASSERT_EQ(s.quotient, sn / sd) << sn << " / " << sd;
-    ASSERT_EQ(s.remainder, sn % sd) << sn << " % " << sd;
   }
-  const SignedQuotient64 most = divide(std::numeric_limits<std::int64_t>::min(), std::int64_t{7});
-  EXPECT_EQ(most.quotient, std::numeric_limits<std::int64_t>::min() / 7);
-  EXPECT_EQ(most.remainder, std::numeric_limits<std::int64_t>::min() % 7);
 }
 
 }  // namespace

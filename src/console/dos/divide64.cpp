@@ -27,19 +27,4 @@ Quotient64 divide(std::uint64_t dividend, std::uint64_t divisor) {
   return {quotient, remainder};
 }
 
-SignedQuotient64 divide(std::int64_t dividend, std::int64_t divisor) {
-  const bool negative_dividend = dividend < 0;
-  const bool negative_divisor = divisor < 0;
-  // Magnitudes in unsigned arithmetic, where the most negative value has one too.
-  const std::uint64_t n = negative_dividend ? 0 - static_cast<std::uint64_t>(dividend)
-                                            : static_cast<std::uint64_t>(dividend);
-  const std::uint64_t d = negative_divisor ? 0 - static_cast<std::uint64_t>(divisor)
-                                           : static_cast<std::uint64_t>(divisor);
-  const Quotient64 q = divide(n, d);
-  const std::uint64_t quotient =
-      negative_dividend != negative_divisor ? 0 - q.quotient : q.quotient;
-  const std::uint64_t remainder = negative_dividend ? 0 - q.remainder : q.remainder;
-  return {static_cast<std::int64_t>(quotient), static_cast<std::int64_t>(remainder)};
-}
-
 }  // namespace console::dos

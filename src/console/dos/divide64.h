@@ -1,7 +1,7 @@
 #pragma once
 
 // Division of 64-bit integers with 32-bit operations only: the 386 divides at most 64 bits by 32.
-// The compiler calls these for every 64-bit / and %.
+// The compiler calls this for a 64-bit unsigned /, the only 64-bit division the program makes.
 
 #include <cstdint>
 
@@ -14,12 +14,5 @@ struct Quotient64 {
 
 // `divisor` must not be 0.
 Quotient64 divide(std::uint64_t dividend, std::uint64_t divisor);
-
-struct SignedQuotient64 {
-  std::int64_t quotient;   // truncated toward zero
-  std::int64_t remainder;  // with the sign of the dividend
-};
-
-SignedQuotient64 divide(std::int64_t dividend, std::int64_t divisor);
 
 }  // namespace console::dos

@@ -1,4 +1,5 @@
-// The memory and string functions that the compiler's code calls: no C library is linked in.
+// The memory and string functions that the compiler's code calls: no C library is linked in, and
+// these three are all that the program's code asks for.
 // Simple byte loops; the program moves a few kilobytes at most.
 
 #include <cstddef>
@@ -12,33 +13,10 @@ void* memcpy(void* destination, const void* source, std::size_t size) {
   return destination;
 }
 
-void* memmove(void* destination, const void* source, std::size_t size) {
-  auto* to = static_cast<unsigned char*>(destination);
-  const auto* from = static_cast<const unsigned char*>(source);
-  if (to < from) {
-    while (size-- != 0) *to++ = *from++;
-  } else {
-    while (size != 0) {
-      --size;
-      to[size] = from[size];
-    }
-  }
-  return destination;
-}
-
 void* memset(void* destination, int value, std::size_t size) {
   auto* to = static_cast<unsigned char*>(destination);
   while (size-- != 0) *to++ = static_cast<unsigned char>(value);
   return destination;
-}
-
-int memcmp(const void* left, const void* right, std::size_t size) {
-  const auto* a = static_cast<const unsigned char*>(left);
-  const auto* b = static_cast<const unsigned char*>(right);
-  for (; size != 0; --size, ++a, ++b) {
-    if (*a != *b) return *a < *b ? -1 : 1;
-  }
-  return 0;
 }
 
 std::size_t strlen(const char* text) {

@@ -116,10 +116,6 @@ std::uint32_t float_add(std::uint32_t a, std::uint32_t b) {
   return round_and_pack(sign, exponent, sig);
 }
 
-std::uint32_t float_subtract(std::uint32_t a, std::uint32_t b) {
-  return float_add(a, is_nan(b) ? b : b ^ kSign);
-}
-
 std::uint32_t float_divide(std::uint32_t a, std::uint32_t b) {
   if (is_nan(a)) return quieted(a);
   if (is_nan(b)) return quieted(b);
@@ -166,19 +162,6 @@ std::uint32_t float_from_int(std::int32_t value) {
   const std::uint32_t magnitude =
       negative ? 0 - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   return float_from_unsigned(magnitude) | (negative ? kSign : 0);
-}
-
-int float_compare(std::uint32_t a, std::uint32_t b) {
-  if (is_nan(a) || is_nan(b)) return kUnordered;
-  if (((a | b) & kMagnitude) == 0) return 0;  // +0 and -0
-  // Sign and magnitude to one ordered integer: negative values below the positive ones.
-  const auto key = [](std::uint32_t f) {
-    return (f & kSign) != 0 ? -static_cast<std::int64_t>(f & kMagnitude)
-                            : static_cast<std::int64_t>(f);
-  };
-  const std::int64_t x = key(a);
-  const std::int64_t y = key(b);
-  return x < y ? -1 : (x > y ? 1 : 0);
 }
 
 }  // namespace console::dos
