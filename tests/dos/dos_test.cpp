@@ -291,6 +291,39 @@ TEST(dos, AtTheKeyboardAndScreen) {
   }
 }
 
+// The same keys through the BIOS itself, typed ahead into its buffer before the program starts:
+// the keyboard as DOS and the BIOS have it, without the hook. Every key is taken, the half of F1
+// that DOS holds included.
+TEST(dos, KeysTypedAheadIntoTheBiosBuffer) {
+  DosBoxRun dosbox("bios");
+  dosbox.put("KEY.KEY", Script{}.type("3\r5\r4\r4\rk").bytes());
+  dosbox.put("F1.KEY", Script{}.type("1\r5\r").press(kF1).bytes());
+  dosbox.line("KEYS /B KEY.KEY KEY.RES");
+  dosbox.line("KEYS /B F1.KEY F1.RES");
+  ASSERT_TRUE(dosbox.run(60)) << "DOSBox did not end: a run hangs";
+
+  const KeysResult key = decode(dosbox.get("KEY.RES"));
+  ASSERT_TRUE(key.valid);
+  EXPECT_EQ(key.exit_code, 0u);
+  EXPECT_TRUE(key.bios_buffer_empty);
+  EXPECT_TRUE(key.nothing_pending);
+  ASSERT_EQ(key.screens.size(), 1u);
+  for (int row = 0; row < 25; ++row) {
+    EXPECT_EQ(key.screens[0].text(row),
+              row < 7 ? kTable[static_cast<std::size_t>(row)] : std::string{});
+  }
+  EXPECT_EQ(key.screens[0].row, 6);
+  EXPECT_EQ(key.screens[0].column, 29);
+
+  const KeysResult f1 = decode(dosbox.get("F1.RES"));
+  ASSERT_TRUE(f1.valid);
+  EXPECT_EQ(f1.exit_code, 0u);
+  EXPECT_TRUE(f1.bios_buffer_empty);
+  EXPECT_TRUE(f1.nothing_pending) << "the second code of F1 was left for the next program";
+  ASSERT_EQ(f1.screens.size(), 1u);
+  EXPECT_EQ(f1.screens[0].text(4), "Vasha srednia ocenka:5");
+}
+
 // With less memory than its segment, the program starts only if the stack keeps 4 KiB above its
 // data; else DOS's message, status 1, and nothing else is done.
 TEST(dos, StartsOnlyWithMemoryEnoughForItsStack) {

@@ -1,14 +1,16 @@
 // KEYS.COM: runs SREDNIA.COM at a keyboard that types from a script, and keeps what the screen
 // shows meanwhile, for the DOS tests on the host.
 //
-//   KEYS [/Ahh] [/C] [/Mhhhh] SCRIPT RESULT
+//   KEYS [/Ahh] [/B] [/C] [/Mhhhh] SCRIPT RESULT
 //
 // SCRIPT holds 16-bit words: each a key as the BIOS gives it (scan code high, character low), or
 // FFFF: take a snapshot of the screen when the program next asks for a key. The keys are given
 // through int 16h, hooked for the run, one each time the program reads one, so that a script of
 // any length goes through the BIOS's 15-key buffer untouched. Before the run the screen is filled
 // with a pattern of characters in attribute 4Fh and the cursor put at row 10, column 40 on a cell
-// in attribute 07h, or hh with /A; /C runs the program with its standard output closed; /M
+// in attribute 07h, or hh with /A. /B puts the script's keys (at most 15) into the BIOS's own
+// buffer before the run instead, with int 16h left as it is (its snapshot marks are passed
+// over); /C runs the program with its standard output closed; /M
 // leaves it only hhhh paragraphs (16 bytes each) of memory.
 //
 // RESULT gets, in little-endian words: "KS", the exit code (int 21h AH=4Dh: the code low, the way
@@ -310,6 +312,16 @@ void leave_memory(std::uint16_t paragraphs) {
   asm volatile("int $0x21" : "+a"(ax), "+b"(size) : : "cc");
 }
 
+// Types the script's keys into the BIOS's buffer (int 16h AH=05h), as a user typing ahead.
+void type_into_bios_buffer() {
+  for (std::size_t i = 0; i < script_size; ++i) {
+    if (script[i] == kSnapshotMark) continue;
+    std::uint16_t ax = 0x0500;
+    asm volatile("int $0x16" : "+a"(ax) : "c"(script[i]) : "cc");
+  }
+  script_next = script_size;
+}
+
 bool bios_buffer_empty() {
   const std::uint16_t head = static_cast<std::uint16_t>(peek_bios(0x1a) | peek_bios(0x1b) << 8);
   const std::uint16_t tail = static_cast<std::uint16_t>(peek_bios(0x1c) | peek_bios(0x1d) << 8);
@@ -342,6 +354,7 @@ int main() {
   split_command_line(words);
   std::uint8_t attribute = 0x07;
   bool close_output = false;
+  bool through_bios = false;
   std::uint16_t memory_left = 0;
   const char* files[2] = {nullptr, nullptr};
   std::size_t file_count = 0;
@@ -351,6 +364,8 @@ int main() {
       attribute = static_cast<std::uint8_t>(hex_value(w + 2));
     } else if (w[0] == '/' && (w[1] == 'M' || w[1] == 'm')) {
       memory_left = hex_value(w + 2);
+    } else if (w[0] == '/' && (w[1] == 'B' || w[1] == 'b')) {
+      through_bios = true;
     } else if (w[0] == '/' && (w[1] == 'C' || w[1] == 'c')) {
       close_output = true;
     } else if (file_count < 2) {
@@ -369,8 +384,12 @@ int main() {
   if (memory_left != 0) leave_memory(memory_left);
   prepare_screen(attribute);
   keys_old_int16 = get_vector(0x16);
-  set_vector(0x16, static_cast<std::uint32_t>(our_segment()) << 16 |
-                       static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(&keys_int16)));
+  if (through_bios) {
+    type_into_bios_buffer();
+  } else {
+    set_vector(0x16, static_cast<std::uint32_t>(our_segment()) << 16 |
+                         static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(&keys_int16)));
+  }
   if (close_output) close_handle(console::dos::kStandardOutput);
   const std::uint16_t exit_code = run_program();
   set_vector(0x16, keys_old_int16);
