@@ -85,13 +85,14 @@ void pause_briefly() {
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-// In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void exec_program(const std::array<int, 3>& sources, int terminal,
-                               char* const* environment) {
-  setsid();
-  if (terminal >= 0 && ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(126);
-  // The program starts as from a shell: default signal actions, nothing blocked, no core files.
-  for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+// In the child, between fork and exec: only async-signal-safe calls. The program starts as from
+// a shell: default signal actions but for those `ignored` (if any), nothing blocked, no core
+// files.
+[[noreturn]] void exec_program(const std::array<int, 3>& sources, char* const* environment,
+                               const sigset_t* ignored) {
+  for (int s = 1; s < NSIG; ++s) {
+    signal(s, ignored != nullptr && sigismember(ignored, s) == 1 ? SIG_IGN : SIG_DFL);
+  }
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -114,6 +115,68 @@ void pause_briefly() {
   char* const arguments[] = {name, nullptr};
   execve(SREDNIA_BINARY, arguments, environment);
   _exit(127);
+}
+
+// In the child, between fork and exec: a shell with job control in a session of its own with
+// `terminal` as its controlling terminal. It starts the program as a job, a process group of its
+// own, in the foreground of the terminal or in the background, and tells the test its process
+// id on `report`, and then a byte 's' each time the program stops. It does as the test says on
+// `commands`: 'f' gives the terminal to the job
+// and continues it (fg), 'b' takes the terminal back and continues the job in the background
+// (bg). Once the program has ended, so does this shell, in the same way.
+[[noreturn]] void run_job(const std::array<int, 3>& sources, int terminal, bool foreground,
+                          const sigset_t& ignored, int commands, int report,
+                          char* const* environment) {
+  signal(SIGTTOU, SIG_IGN);  // as a shell, which sets the terminal's foreground from behind
+  const pid_t program = fork();
+  if (program < 0) _exit(126);
+  if (program == 0) {
+    setpgid(0, 0);
+    if (foreground && tcsetpgrp(terminal, getpgrp()) != 0) _exit(126);
+    exec_program(sources, environment, &ignored);
+  }
+  setpgid(program, program);  // also here, so that it is done before either goes on
+  if (foreground) tcsetpgrp(terminal, program);
+  if (write(report, &program, sizeof program) != static_cast<ssize_t>(sizeof program)) {
+    _exit(126);
+  }
+  for (;;) {
+    int status = 0;
+    const pid_t ended = waitpid(program, &status, WNOHANG | WUNTRACED);
+    if (ended == program && WIFSTOPPED(status)) {
+      const char stopped = 's';
+      if (write(report, &stopped, 1) != 1) kill(-program, SIGKILL);
+    } else if (ended == program) {
+      if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+      signal(WTERMSIG(status), SIG_DFL);
+      kill(getpid(), WTERMSIG(status));
+      _exit(125);
+    }
+    pollfd wanted{commands, POLLIN, 0};
+    if (poll(&wanted, 1, 5) <= 0) continue;
+    char command = 0;
+    const ssize_t got = read(commands, &command, 1);
+    if (got == 0) {
+      kill(-program, SIGKILL);  // the test has gone
+    } else if (command == 'f') {
+      tcsetpgrp(terminal, program);
+      kill(-program, SIGCONT);
+    } else if (command == 'b') {
+      tcsetpgrp(terminal, getpgrp());
+      kill(-program, SIGCONT);
+    }
+  }
+}
+
+// In the child, between fork and exec: a session of its own, its controlling terminal
+// `terminal` unless that is -1, and the program, directly or as a job.
+[[noreturn]] void start_in_session(const std::array<int, 3>& sources, int terminal, Job job,
+                                   const sigset_t& ignored, int commands, int report,
+                                   char* const* environment) {
+  setsid();
+  if (terminal >= 0 && ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(126);
+  if (job == Job::kNone) exec_program(sources, environment, nullptr);
+  run_job(sources, terminal, job == Job::kForeground, ignored, commands, report, environment);
 }
 
 }  // namespace
@@ -243,17 +306,26 @@ Child::Child(Input input, Output output) {
   start(input, output, nullptr);
 }
 
-Child::Child(Terminal& terminal, Output output) {
-  start(Input::kPipe, output, &terminal);
+Child::Child(Terminal& terminal, Output output, Input input) {
+  start(input, output, &terminal);
+}
+
+Child::Child(Terminal& terminal, Job job, std::initializer_list<int> ignored) : job_(job) {
+  sigemptyset(&ignored_);
+  for (const int s : ignored) sigaddset(&ignored_, s);
+  start(Input::kTerminal, Output::kTerminal, &terminal);
 }
 
 Child::~Child() {
   if (pid_ > 0 && !reaped_) {
+    if (program_ != pid_) kill(-program_, SIGKILL);
     kill(pid_, SIGKILL);
     reap(0);
   }
   close_fd(input_);
   close_fd(output_fd_);
+  close_fd(shell_commands_);
+  close_fd(shell_report_);
 }
 
 void Child::start(Input input, Output output, Terminal* terminal) {
@@ -265,20 +337,25 @@ void Child::start(Input input, Output output, Terminal* terminal) {
   int file_in = -1;
   int file_out = -1;
 
-  if (terminal != nullptr) {
-    sources[0] = sources[2] = terminal->slave();
-  } else if (input == Input::kPipe) {
+  if (terminal != nullptr) sources[2] = terminal->slave();
+  if (input == Input::kTerminal) {
+    if (terminal == nullptr) throw std::logic_error("terminal input without a terminal");
+    sources[0] = terminal->slave();
+  } else if (input == Input::kPipe || input == Input::kNonBlockingPipe) {
     checked(pipe2(in_pipe.data(), O_CLOEXEC), "pipe2");
     sources[0] = in_pipe[0];
+    if (input == Input::kNonBlockingPipe) set_non_blocking(in_pipe[0]);
   } else if (input == Input::kNull) {
     sources[0] = file_in = checked(open("/dev/null", O_RDONLY | O_CLOEXEC), "open /dev/null");
   }
 
   switch (output) {
     case Output::kPipe:
+    case Output::kNonBlockingPipe:
     case Output::kReaderGone:
       checked(pipe2(out_pipe.data(), O_CLOEXEC), "pipe2");
       sources[1] = out_pipe[1];
+      if (output == Output::kNonBlockingPipe) set_non_blocking(out_pipe[1]);
       if (output == Output::kReaderGone) close_fd(out_pipe[0]);
       break;
     case Output::kFull:
@@ -295,10 +372,29 @@ void Child::start(Input input, Output output, Terminal* terminal) {
   const char* const type = terminal != nullptr ? terminal->type() : kTerminalType;
   const std::string term = type != nullptr ? std::string{"TERM="} + type : "";
   const Environment environment({"TERM"}, type != nullptr ? term.c_str() : nullptr);
+  std::array<int, 2> commands{-1, -1};
+  std::array<int, 2> report{-1, -1};
+  if (job_ != Job::kNone) {
+    checked(pipe2(commands.data(), O_CLOEXEC), "pipe2");
+    checked(pipe2(report.data(), O_CLOEXEC), "pipe2");
+  }
   pid_ = fork();
   if (pid_ < 0) fail("fork");
   if (pid_ == 0) {
-    exec_program(sources, terminal != nullptr ? terminal->slave() : -1, environment.get());
+    start_in_session(sources, terminal != nullptr ? terminal->slave() : -1, job_, ignored_,
+                     commands[0], report[1], environment.get());
+  }
+  program_ = pid_;
+  if (job_ != Job::kNone) {
+    close_fd(commands[0]);
+    close_fd(report[1]);
+    shell_commands_ = commands[1];
+    ssize_t got = 0;
+    while ((got = read(report[0], &program_, sizeof program_)) < 0 && errno == EINTR) {
+    }
+    if (got != static_cast<ssize_t>(sizeof program_)) fail("the shell started no job");
+    shell_report_ = report[0];
+    set_non_blocking(shell_report_);
   }
 
   close_fd(file_in);
@@ -355,6 +451,12 @@ void Child::close_input() {
   close_fd(input_);
 }
 
+void Child::hold_input(std::size_t bytes) {
+  if (fcntl(input_, F_SETPIPE_SZ, static_cast<int>(bytes)) < static_cast<int>(bytes)) {
+    fail("F_SETPIPE_SZ");
+  }
+}
+
 std::size_t Child::unread_input() const {
   int queued = 0;
   checked(ioctl(input_, FIONREAD, &queued), "FIONREAD");
@@ -384,12 +486,60 @@ bool Child::wait_output(std::string_view text) {
   }
 }
 
+bool Child::read_output_slowly() {
+  Deadline deadline;
+  while (output_fd_ >= 0) {
+    if (deadline.passed()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    if (!wait_fd(output_fd_, POLLIN, deadline.remaining_ms())) continue;
+    std::array<char, 4096> chunk;
+    const ssize_t got = read(output_fd_, chunk.data(), chunk.size());
+    if (got > 0) {
+      output_.append(chunk.data(), static_cast<std::size_t>(got));
+      deadline.restart();
+    } else if (got == 0) {
+      close_fd(output_fd_);
+    } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+      fail("read");
+    }
+  }
+  return true;
+}
+
 void Child::close_output() {
   close_fd(output_fd_);
 }
 
 void Child::send(int signal_number) {
-  checked(kill(pid_, signal_number), "kill");
+  checked(kill(program_, signal_number), "kill");
+}
+
+void Child::fg() {
+  tell_shell('f');
+}
+
+void Child::bg() {
+  tell_shell('b');
+}
+
+bool Child::wait_stopped() {
+  if (shell_report_ < 0) throw std::logic_error("the program was not started as a job");
+  const Deadline deadline;
+  for (;;) {
+    char report = 0;
+    const ssize_t got = read(shell_report_, &report, 1);
+    if (got == 1 && report == 's') return true;
+    if (got == 0) return false;  // the shell has ended, and the program with it
+    if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) fail("read");
+    if (deadline.passed()) return false;
+    if (terminal_ != nullptr) terminal_->drain();
+    wait_fd(shell_report_, POLLIN, std::min(deadline.remaining_ms(), 10));
+  }
+}
+
+void Child::tell_shell(char command) {
+  if (shell_commands_ < 0) throw std::logic_error("the program was not started as a job");
+  if (::write(shell_commands_, &command, 1) != 1) fail("write to the shell");
 }
 
 bool Child::reap(int options) {
@@ -412,6 +562,7 @@ Ending Child::finish() {
     pause_briefly();
   }
   if (!reaped_) {
+    if (program_ != pid_) kill(-program_, SIGKILL);
     kill(pid_, SIGKILL);
     reap(0);
     return {Ending::Kind::kHung, 0};

@@ -4,6 +4,7 @@
 // what it writes and how it ends. Every wait has a deadline: a program that hangs fails the test
 // that waits on it and is killed, it never blocks the suite.
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
@@ -33,21 +34,29 @@ Ending exited(int status);
 Ending killed_by(int signal_number);
 void PrintTo(const Ending& ending, std::ostream* out);
 
-// Where a piped child's standard input comes from.
+// Where the child's standard input comes from.
 enum class Input {
-  kPipe,    // a pipe the test writes into
-  kNull,    // /dev/null
-  kClosed,  // descriptor 0 closed
+  kPipe,             // a pipe the test writes into
+  kNonBlockingPipe,  // the same, its end left non-blocking (O_NONBLOCK) for the program
+  kNull,             // /dev/null
+  kClosed,           // descriptor 0 closed
+  kTerminal,         // the pseudo-terminal (terminal runs only)
 };
 
 // Where the child's standard output goes.
 enum class Output {
-  kPipe,        // a pipe the test reads
-  kFull,        // /dev/full, where every write fails
-  kClosed,      // descriptor 1 closed
-  kReaderGone,  // a pipe whose read end is closed before the program starts
-  kTerminal,    // the pseudo-terminal (terminal runs only)
+  kPipe,             // a pipe the test reads
+  kNonBlockingPipe,  // the same, its end left non-blocking (O_NONBLOCK) for the program
+  kFull,             // /dev/full, where every write fails
+  kClosed,           // descriptor 1 closed
+  kReaderGone,       // a pipe whose read end is closed before the program starts
+  kTerminal,         // the pseudo-terminal (terminal runs only)
 };
+
+// How a program in a terminal is started: by itself, the leader of its session; or as an
+// interactive shell starts a job, in a process group of its own under a shell in that session
+// (which job control acts on), in the terminal's foreground or in its background.
+enum class Job { kNone, kForeground, kBackground };
 
 // The test's own environment, less the variables named in `dropped`, plus `added` (NAME=value)
 // unless that is null: for a program the test starts.
@@ -108,14 +117,19 @@ class Child {
  public:
   // Through pipes or files only: no controlling terminal.
   Child(Input input, Output output);
-  // In `terminal`, its controlling terminal, on descriptors 0 and 2, and on 1 unless `output`
-  // says otherwise.
-  explicit Child(Terminal& terminal, Output output = Output::kTerminal);
+  // In `terminal`, its controlling terminal, on descriptor 2, and on 0 and 1 unless `input` and
+  // `output` say otherwise.
+  explicit Child(Terminal& terminal, Output output = Output::kTerminal,
+                 Input input = Input::kTerminal);
+  // In `terminal`, all three standard descriptors on it, as a job of a shell (see Job), with the
+  // signals `ignored` ignored, as whoever started it may have left them.
+  Child(Terminal& terminal, Job job, std::initializer_list<int> ignored = {});
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
 
-  pid_t pid() const { return pid_; }
+  // The program's process.
+  pid_t pid() const { return program_; }
 
   // Writes to the input pipe; false when the program stopped reading before it took it all.
   bool write(std::string_view bytes);
@@ -123,6 +137,8 @@ class Child {
   // neither side can block the other. Returns how many bytes the program took.
   std::size_t feed(const std::function<std::string_view()>& next);
   void close_input();
+  // Lets the input pipe hold `bytes` before a write to it must wait for the program.
+  void hold_input(std::size_t bytes);
   // How many bytes written to the input pipe the program has not read (yet).
   std::size_t unread_input() const;
   // Waits until the program has read everything written to its input pipe.
@@ -130,11 +146,20 @@ class Child {
 
   // Reads the output pipe until `text` appears in all that was read.
   bool wait_output(std::string_view text);
+  // Reads the output to its end a little at a time, with pauses, so that the pipe stays full and
+  // the program must wait for room to write.
+  bool read_output_slowly();
   // Closes the read end of the output pipe, as a reader that goes away does.
   void close_output();
   const std::string& output() const { return output_; }
 
   void send(int signal_number);
+  // For a job: gives it the terminal and continues it (fg), or continues it in the background,
+  // the terminal the shell's (bg).
+  void fg();
+  void bg();
+  // For a job: waits until it stops, once more than before; false at the deadline.
+  bool wait_stopped();
   // Collects the output to its end and waits for the program to end; a program that outlives
   // the deadline is killed and reported as hung. The input is left as it is.
   Ending finish();
@@ -147,8 +172,14 @@ class Child {
   void start(Input input, Output output, Terminal* terminal);
   bool read_output();  // false at the end of the output
   bool reap(int options);
+  void tell_shell(char command);
 
-  pid_t pid_ = -1;
+  Job job_ = Job::kNone;
+  sigset_t ignored_{};
+  pid_t pid_ = -1;  // the child: the program, or the shell that runs it as a job
+  pid_t program_ = -1;
+  int shell_commands_ = -1;
+  int shell_report_ = -1;
   bool reaped_ = false;
   int status_ = 0;
   rusage usage_{};

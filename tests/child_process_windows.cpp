@@ -192,6 +192,12 @@ bool Child::write(std::string_view bytes) {
   return true;
 }
 
+bool Child::write_nothing() {
+  if (input_ == nullptr) throw std::logic_error("the program has no input pipe");
+  DWORD put = 0;
+  return WriteFile(input_, "", 0, &put, nullptr) != 0;
+}
+
 void Child::close_input() {
   close_handle(input_);
 }

@@ -73,6 +73,8 @@ class Child {
 
   // Writes to the input pipe; false when the program stopped reading before it took it all.
   bool write(std::string_view bytes);
+  // Writes no bytes at all to the input pipe, in one write of its own.
+  bool write_nothing();
   void close_input();
   // How many bytes written to the input pipe the program has not read (yet).
   std::size_t unread_input() const;

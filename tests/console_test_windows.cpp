@@ -32,8 +32,11 @@ constexpr SHORT kRows = 30;
 constexpr wchar_t kInsideVariable[] = L"SREDNIA_TEST_INSIDE_CONSOLE";
 
 // The colours the tests set before the program starts, and those of what is on the screen then.
+// The attribute in force then also underlines, a flag of single cells and no colour: the screen
+// is cleared to the colours alone.
 constexpr WORD kColoursFound =
     BACKGROUND_BLUE | FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_INTENSITY;  // yellow on blue
+constexpr WORD kAttributeFound = kColoursFound | COMMON_LVB_UNDERSCORE;
 constexpr WORD kOldColours = BACKGROUND_RED | FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
 
 HANDLE open_console(const wchar_t* name) {
@@ -154,7 +157,7 @@ class Console {
     DWORD done = 0;
     FillConsoleOutputCharacterW(screen_, L'#', cells, {0, 0}, &done);
     FillConsoleOutputAttribute(screen_, kOldColours, cells, {0, 0}, &done);
-    SetConsoleTextAttribute(screen_, kColoursFound);
+    SetConsoleTextAttribute(screen_, kAttributeFound);
     SetConsoleCursorPosition(screen_, {7, 11});
   }
 
@@ -184,7 +187,9 @@ class Console {
     return all;
   }
 
-  // How many cells of the whole screen have colours other than `colours`.
+  // How many cells of the whole screen are not in `colours`: the cells of the text in other
+  // colours, and the cells cleared, behind the text of their row, with any other attribute word
+  // than the colours alone.
   std::size_t cells_not_in(WORD colours) const {
     std::size_t other = 0;
     for (SHORT y = 0; y < info().dwSize.Y; ++y) {
@@ -192,7 +197,10 @@ class Console {
       DWORD got = 0;
       ReadConsoleOutputAttribute(screen_, attributes.data(), static_cast<DWORD>(attributes.size()),
                                  {0, y}, &got);
-      for (const WORD a : attributes) other += (a & 0xFF) != colours;
+      const std::size_t text = row(y).size();
+      for (std::size_t x = 0; x < attributes.size(); ++x) {
+        other += x < text ? (attributes[x] & 0xFF) != colours : attributes[x] != colours;
+      }
     }
     return other;
   }
@@ -315,17 +323,27 @@ TEST(console, CtrlZEndsTheInputAtTheConsole) {
 }
 
 // Standard input redirected: the dialogue is on the screen, without the answers, which are not
-// echoed; the key is read from the pipe too.
-TEST(console, ShowsTheDialogueWhenInputIsRedirected) {
+// echoed. The screen is the output, so the mean is on it while the key is awaited, read from
+// the pipe too; only then is the key written.
+TEST(console, ShowsTheMeanBeforeTheKeyWhenInputIsRedirected) {
   Session session;
   Console& console = session.console;
   Child child(Input::kPipe, Output::kConsole);
-  EXPECT_EQ(child.run("3 5 4 4 k"), exited(0));
-  EXPECT_EQ(console.rows(), (std::vector<std::string>{
-                                std::string{kTitle[0]}, std::string{kTitle[1]},
-                                "Vvedite kolichestvo examenov:Ocenka examena1:Ocenka examena2:"
-                                "Ocenka examena3:Vasha srednia ocenka:4.333333"}));
+  ASSERT_TRUE(child.write("3 5 4 4\r\n"));
+  const std::vector<std::string> screen{
+      std::string{kTitle[0]}, std::string{kTitle[1]},
+      "Vvedite kolichestvo examenov:Ocenka examena1:Ocenka examena2:Ocenka examena3:Vasha "
+      "srednia ocenka:4.333333"};
+  ASSERT_TRUE(child.wait_input_taken());
+  EXPECT_TRUE(wait_until([&] { return console.rows() == screen; }))
+      << "the mean is not on the screen while the key is awaited";
+  EXPECT_EQ(console.rows(), screen);
+  EXPECT_TRUE(child.running()) << "the program did not wait for the key";
   EXPECT_EQ(console.cells_not_in(kColoursFound), 0u) << "cells in other colours";
+
+  ASSERT_TRUE(child.write("k"));
+  EXPECT_EQ(child.finish(), exited(0));
+  EXPECT_EQ(console.rows(), screen);
   EXPECT_TRUE(same_mode(session.mode_before, console.input_mode()));
 }
 

@@ -17,7 +17,12 @@ std::string state_name(console::iostate state) {
   if (state & console::eofbit) name += " eof";
   if (state & console::failbit) name += " fail";
   if (state & console::badbit) name += " bad";
-  return "[" + name.substr(1) + "]";
+  // Appended rather than `"[" + name.substr(1)`: GCC 12 at -O3 warns falsely (-Wrestrict) about
+  // the library's own copy inside that operator+.
+  std::string shown = "[";
+  shown += name.substr(1);
+  shown += ']';
+  return shown;
 }
 
 // Reads until a state bit is set (five reads at most), the target reset before each. Each read

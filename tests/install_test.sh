@@ -2,9 +2,9 @@
 # Installs the build under a scratch prefix: the program and its manual page land where
 # command-line programs and manual pages go, and nothing else is installed. Then runs the
 # installed program through a pipe and compares its output byte for byte.
-#   install_test.sh CMAKE BUILD_DIR SOURCE_DIR SCRATCH_DIR
+#   install_test.sh CMAKE BUILD_DIR SCRATCH_DIR
 set -eu
-cmake=$1 build=$2 source=$3 scratch=$4
+cmake=$1 build=$2 scratch=$3
 rm -rf "$scratch"
 "$cmake" --install "$build" --prefix "$scratch/prefix"
 
@@ -16,7 +16,7 @@ if [ "$installed" != "$expected_files" ]; then
   exit 1
 fi
 test -x "$scratch/prefix/bin/srednia"
-cmp "$source/srednia.1" "$scratch/prefix/share/man/man1/srednia.1"
+cmp "$build/srednia.1" "$scratch/prefix/share/man/man1/srednia.1"
 
 # In a session of its own, with no terminal to clear.
 printf '3 5 4 4\n' | setsid -w "$scratch/prefix/bin/srednia" >"$scratch/out"

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -214,6 +216,49 @@ TEST(pipe, KeyIsReadPastTheBufferedInput) {
   EXPECT_EQ(child.output(), dialogue(1, "5"));
 }
 
+// The processor time the program took, once it has ended.
+double cpu_seconds(const Child& child) {
+  const rusage& used = child.usage();
+  return static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+         static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+}
+
+// Standard input or output left non-blocking by whoever started the program: a read finds no
+// byte yet, a write finds the pipe full, and the program waits for them, without spinning, as it
+// would on a blocking descriptor. The dialogue is exact to the byte.
+TEST(pipe, NonBlockingInputFedSlowly) {
+  Child child(Input::kNonBlockingPipe, Output::kPipe);
+  const std::string input = "3\n5\n4\n4\n";
+  for (const char c : input) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(child.write(std::string(1, c)));
+  }
+  ASSERT_TRUE(child.wait_input_taken());
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(child.write("k")) << "the program ended before its key was written";
+  EXPECT_EQ(child.finish(), exited(0));
+  EXPECT_EQ(child.output(), dialogue(3, "4.333333"));
+  // Some half a second of waiting for the input, nearly all of it asleep.
+  const rusage& used = child.usage();
+  const double cpu_seconds =
+      static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+      static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+  EXPECT_LT(cpu_seconds, 0.25) << "the program spun while it waited for its input";
+}
+
+TEST(pipe, NonBlockingOutputReadSlowlyWithTheLargestCount) {
+  Child child(Input::kPipe, Output::kNonBlockingPipe);
+  const std::string input = "32767\n" + repeated("1\n", 32767);
+  child.hold_input(1 << 20);  // the whole input at once, so that the output alone is read
+  ASSERT_TRUE(child.write(input));
+  child.close_input();
+  ASSERT_TRUE(child.read_output_slowly()) << "the program stopped writing (hung?)";
+  EXPECT_EQ(child.finish(), exited(0));
+  EXPECT_EQ(child.output(), dialogue(32767, "1"));
+  // Over half a second of waiting for room in the pipe, nearly all of it asleep.
+  EXPECT_LT(cpu_seconds(child), 0.25) << "the program spun while it waited for room to write";
+}
+
 // A lost output is noticed by nobody while the program runs: it asks for and reads every answer
 // and waits for its key as always, then ends with status 1, never by SIGPIPE. Whether the output
 // was lost from its first byte on or its reader went away later, in a short dialogue or in one
@@ -259,6 +304,26 @@ std::vector<LostOutput> lost_outputs() {
 }
 
 INSTANTIATE_TEST_SUITE_P(pipe, LostOutputTest, testing::ValuesIn(lost_outputs()), ByName{});
+
+// Output to a pipe, not a terminal, is held until the end: the result goes out only in the last
+// flush, as the program ends. A reader gone after the last prompt has come, before the key, loses
+// that result alone, and the run does not succeed either.
+TEST(pipe, ResultLostInTheLastFlushExitsWithOne) {
+  Child child(Input::kPipe, Output::kPipe);
+  std::string shown = header();
+  ASSERT_TRUE(child.wait_output(shown)) << child.output();
+  for (const std::string_view answer : {"2\n", "4\n"}) {
+    ASSERT_TRUE(child.write(answer));
+    shown += "Ocenka examena" + std::to_string(answer == "2\n" ? 1 : 2) + ":";
+    ASSERT_TRUE(child.wait_output(shown)) << child.output();
+  }
+  ASSERT_TRUE(child.write("5\n"));
+  ASSERT_TRUE(child.wait_input_taken());
+  child.close_output();
+  ASSERT_TRUE(child.write("k")) << "the program ended before its key was written";
+  EXPECT_EQ(child.finish(), exited(1));
+  EXPECT_EQ(child.output(), shown) << "the result came before the end";
+}
 
 // A missing input is one that has ended: the count read finds nothing and no grade is asked for.
 // The exit status tells only of the output.

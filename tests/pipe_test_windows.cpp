@@ -101,6 +101,23 @@ TEST(pipe, KeyIsReadPastTheBufferedInput) {
   EXPECT_EQ(child.output(), dialogue(1, "5"));
 }
 
+// An empty write into a Windows pipe comes to the reader as an empty read while the writer is
+// still there; it is not the end of the input, at a prompt or at the key wait. (Wine's pipes
+// drop empty writes: there, only Windows itself puts this to the test.)
+TEST(pipe, EmptyWriteIsNotTheEnd) {
+  Child child(Input::kPipe, Output::kPipe);
+  ASSERT_TRUE(child.write("3 5 "));
+  ASSERT_TRUE(child.wait_output(header() + "Ocenka examena1:Ocenka examena2:")) << child.output();
+  ASSERT_TRUE(child.write_nothing());
+  ASSERT_TRUE(child.write("4 4\r\n"));
+  ASSERT_TRUE(child.wait_input_taken());
+  ASSERT_TRUE(child.write_nothing());
+  ASSERT_TRUE(child.write("k"));
+  EXPECT_EQ(child.finish(), exited(0));
+  EXPECT_EQ(child.unread_input(), 0u) << "the empty write ended the key wait, the key unread";
+  EXPECT_EQ(child.output(), dialogue(3, "4.333333"));
+}
+
 // Where the standard handles lead elsewhere. A lost output makes the exit status 1; a missing
 // input is an ended one.
 struct Redirection {

@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "named_cases.h"
@@ -246,6 +249,181 @@ INSTANTIATE_TEST_SUITE_P(screen, SignalTest,
                                          Signal{"SigtermAtTheKeyWait", Phase::kKey, SIGTERM},
                                          Signal{"SighupAtTheKeyWait", Phase::kKey, SIGHUP}),
                          ByName{});
+
+// Job control in an interactive shell: the program stopped from outside at a prompt or at the
+// key wait, or started in the background, and then brought back with fg, goes on where it was as
+// if nothing had happened; a background run touches the terminal only once it is in the
+// foreground. The shell's own settings (those of its line editor) are never taken for the user's.
+enum class Stop {
+  kAtAPrompt,         // kill -TSTP while a grade is awaited
+  kAtTheKeyWait,      // kill -TSTP during the key wait
+  kInTheBackground,   // started with &, stopped before it shows anything
+  kBackgroundThenBg,  // the same, then continued with bg, still in the background
+};
+
+struct JobControl {
+  std::string name;
+  const char* shell;
+  Stop stop;
+};
+
+class JobControlTest : public testing::TestWithParam<JobControl> {};
+
+// The state of process `pid` as the system shows it: R, S, T (stopped), ...; 0 once it is gone.
+char process_state(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return 0;
+  const std::size_t name_end = line.rfind(')');
+  return name_end == std::string::npos || name_end + 2 >= line.size() ? 0 : line[name_end + 2];
+}
+
+testing::AssertionResult becomes_stopped(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  char state = 0;
+  while ((state = process_state(pid)) != 'T') {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return testing::AssertionFailure() << "not stopped; state " << (state == 0 ? '-' : state);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return testing::AssertionSuccess();
+}
+
+// The row the cursor is on.
+const std::string& cursor_row(const Screen& s) {
+  return s.lines[static_cast<std::size_t>(s.cursor_y)];
+}
+
+// The shell asks for a command: its prompt ends the cursor's row.
+bool at_shell_prompt(const Screen& s) {
+  return asks(s, "$>");
+}
+
+TEST_P(JobControlTest, GoesOnWhereItWasOnceInTheForeground) {
+  const Stop stop = GetParam().stop;
+  const std::string binary = std::string{"'"} + SREDNIA_BINARY + "'";
+  Pane pane(Start{.shell = GetParam().shell});
+  Screen last;
+  ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+  const bool background = stop == Stop::kInTheBackground || stop == Stop::kBackgroundThenBg;
+  if (background) {
+    pane.type("stty -g >before; " + binary + " & echo $! >pid");
+  } else {
+    pane.type("stty -g >before; sh -c 'echo $$ >pid; exec \"$0\"' " + binary);
+  }
+  pane.press("Enter");
+  const pid_t program = pane.program();
+
+  if (background) {
+    ASSERT_TRUE(becomes_stopped(program));
+    if (stop == Stop::kBackgroundThenBg) {
+      ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+      pane.type("bg");
+      pane.press("Enter");
+      // Continued, it must stop again at once rather than take the terminal from the shell.
+      ASSERT_TRUE(pane.wait_until([](const Screen& s) { return cursor_row(s) == "$>"; }, last))
+          << testing::PrintToString(last);
+      ASSERT_TRUE(becomes_stopped(program));
+    }
+    ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+    for (const std::string& row : last.lines) {
+      EXPECT_EQ(row.find("Vasha"), std::string::npos) << "shown from the background";
+    }
+    pane.type("fg");
+    pane.press("Enter");
+    // Brought back, it starts from the beginning: the screen cleared, the count asked for, and
+    // what is typed echoed as at any prompt.
+    ASSERT_TRUE(shows(pane, {kTitle1, kTitle2, std::string{kCountPrompt}}, 29, 2));
+    pane.type("2");
+    pane.press("Enter");
+    ASSERT_TRUE(shows(
+        pane, {kTitle1, kTitle2, "Vvedite kolichestvo examenov:2", "Ocenka examena1:"}, 16, 3));
+    pane.type("4");
+    pane.press("Enter");
+    ASSERT_TRUE(pane.wait_until([](const Screen& s) { return asks(s, "Ocenka examena2:"); }, last))
+        << testing::PrintToString(last);
+  } else {
+    ASSERT_TRUE(shows(pane, {kTitle1, kTitle2, std::string{kCountPrompt}}, 29, 2));
+    pane.type("2");
+    pane.press("Enter");
+    ASSERT_TRUE(pane.wait_until([](const Screen& s) { return asks(s, "Ocenka examena1:"); }, last))
+        << testing::PrintToString(last);
+    if (stop == Stop::kAtTheKeyWait) {
+      pane.type("4");
+      pane.press("Enter");
+      ASSERT_TRUE(
+          pane.wait_until([](const Screen& s) { return asks(s, "Ocenka examena2:"); }, last))
+          << testing::PrintToString(last);
+      pane.type("4");
+      pane.press("Enter");
+      ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
+    }
+    kill(program, SIGTSTP);
+    ASSERT_TRUE(becomes_stopped(program));
+    ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+    pane.type("fg");
+    pane.press("Enter");
+    if (stop == Stop::kAtAPrompt) {
+      // The grade is still awaited, read as a line with the suspend key off again.
+      ASSERT_TRUE(pane.wait_settings([](const termios& t) {
+        return (t.c_lflag & ICANON) != 0 && t.c_cc[VSUSP] == _POSIX_VDISABLE;
+      })) << "the suspend key is not off";
+      pane.type("4");
+      pane.press("Enter");
+      ASSERT_TRUE(
+          pane.wait_until([](const Screen& s) { return asks(s, "Ocenka examena2:"); }, last))
+          << testing::PrintToString(last);
+    }
+  }
+  if (stop != Stop::kAtTheKeyWait) {
+    // Ctrl+Z and Enter still end the input: the second grade counts as the first.
+    pane.press("C-z Enter");
+    ASSERT_TRUE(
+        pane.wait_until([](const Screen& s) { return asks(s, "Vasha srednia ocenka:4"); }, last))
+        << testing::PrintToString(last);
+  }
+  ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
+  pane.type("k");  // one key, no Enter, ends the run
+  ASSERT_TRUE(pane.wait_until(at_shell_prompt, last))
+      << "the key did not end the run:" << testing::PrintToString(last);
+  // The key is not shown: the shell's prompt follows the mean, or, when the program was stopped
+  // at the key wait, the shell's own lines, and then stands alone in its row.
+  if (stop == Stop::kAtTheKeyWait) {
+    EXPECT_EQ(cursor_row(last), "$>") << testing::PrintToString(last);
+    EXPECT_TRUE(std::any_of(last.lines.begin(), last.lines.end(), [](const std::string& row) {
+      return row.starts_with("Vasha srednia ocenka:4");
+    })) << testing::PrintToString(last);
+  } else {
+    EXPECT_EQ(cursor_row(last), "Vasha srednia ocenka:4$>") << testing::PrintToString(last);
+  }
+  pane.type("echo $? >status; stty -g >after; printf '\\033]2;srednia-run-ended\\033\\\\'");
+  pane.press("Enter");
+  ASSERT_TRUE(pane.wait_until([](const Screen& s) { return s.ended; }, last))
+      << testing::PrintToString(last);
+  EXPECT_EQ(pane.exit_status(), 0);
+  EXPECT_NE(pane.file("before"), "");
+  EXPECT_EQ(pane.file("after"), pane.file("before")) << "stty -g after the run differs";
+}
+
+// In a shell with a line editor of its own, whose settings are not the user's, and in one
+// without, which puts back no settings of its own after a job.
+std::vector<JobControl> job_control_runs() {
+  std::vector<JobControl> runs;
+  for (const auto& [shell_name, shell] :
+       {std::pair{"Bash", "bash --norc --noprofile -i"}, std::pair{"PlainSh", "dash -i"}}) {
+    for (const auto& [name, stop] :
+         {std::pair{"StoppedAtAPromptThenFg", Stop::kAtAPrompt},
+          std::pair{"StoppedAtTheKeyWaitThenFg", Stop::kAtTheKeyWait},
+          std::pair{"StartedInTheBackgroundThenFg", Stop::kInTheBackground},
+          std::pair{"StartedInTheBackgroundThenBgThenFg", Stop::kBackgroundThenBg}}) {
+      runs.push_back({std::string{shell_name} + "_" + name, shell, stop});
+    }
+  }
+  return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(screen, JobControlTest, testing::ValuesIn(job_control_runs()), ByName{});
 
 // Standard output redirected to a file from the terminal: the screen is cleared all the same and
 // then shows only the echo of what was typed; the file holds the dialogue's text and nothing else.

@@ -243,6 +243,158 @@ INSTANTIATE_TEST_SUITE_P(
                     Signal{"SigquitInTheKeyWait", Phase::kKey, SIGQUIT, nullptr}),
     ByName{});
 
+// Job control, the test acting as the shell. A stop signal, at a prompt or during the key wait,
+// stops the program with the user's settings back on the terminal. Continued in the foreground,
+// it takes the settings in force then as the user's (here changed while it was stopped, as with
+// stty at the shell), puts its own on again, and goes on where it was.
+struct Stopping {
+  const char* name;
+  Phase phase;
+  int number;
+};
+
+using StopTest = SessionTest<Stopping>;
+
+TEST_P(StopTest, PutsTheSettingsBackAndGoesOnOnceContinued) {
+  const Stopping& stop = GetParam();
+  Child child(session.terminal, Job::kForeground);
+  if (stop.phase == Phase::kAnswer) {
+    ASSERT_NO_FATAL_FAILURE(session.answer({"2\n"}));
+    ASSERT_TRUE(session.terminal.wait_for("Ocenka examena1:")) << session.terminal.screen();
+    ASSERT_FALSE(same_settings(session.before, session.terminal.settings()));
+  } else {
+    ASSERT_NO_FATAL_FAILURE(session.answer({"2\n", "4\n", "4\n"}));
+    ASSERT_NO_FATAL_FAILURE(session.reach_key_wait("4"));
+  }
+  child.send(stop.number);
+  ASSERT_TRUE(child.wait_stopped()) << "not stopped";
+  EXPECT_TRUE(same_settings(session.before, session.terminal.settings()))
+      << "stopped with its own settings on the terminal";
+  termios users = session.terminal.settings();
+  users.c_cc[VERASE] = 127;
+  ASSERT_EQ(tcsetattr(session.terminal.slave(), TCSANOW, &users), 0);
+  users = session.terminal.settings();
+  child.fg();
+  if (stop.phase == Phase::kAnswer) {
+    const cc_t off = disabled_char(session.terminal.slave());
+    ASSERT_TRUE(session.terminal.wait_settings([&](const termios& t) {
+      return t.c_cc[VSUSP] == off && t.c_cc[VERASE] == 127 && (t.c_lflag & ICANON) != 0;
+    })) << "the line settings are not back on";
+    session.terminal.type("4\n");
+    ASSERT_TRUE(session.terminal.wait_for("Ocenka examena2:")) << session.terminal.screen();
+    session.terminal.type("\x1a\n");  // Ctrl+Z and Enter end the input, as before the stop
+  }
+  ASSERT_TRUE(session.terminal.wait_settings(waits_for_key)) << "the key wait is not back on";
+  session.terminal.type("k");
+  EXPECT_EQ(child.finish(), exited(0));
+  EXPECT_TRUE(session.terminal.screen().ends_with("Vasha srednia ocenka:4"))
+      << session.terminal.screen();
+  EXPECT_TRUE(same_settings(users, session.terminal.settings()));
+  EXPECT_EQ(session.terminal.queued_input(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(terminal, StopTest,
+                         testing::Values(Stopping{"SigtstpAtAPrompt", Phase::kAnswer, SIGTSTP},
+                                         Stopping{"SigttinAtAPrompt", Phase::kAnswer, SIGTTIN},
+                                         Stopping{"SigttouAtAPrompt", Phase::kAnswer, SIGTTOU},
+                                         Stopping{"SigtstpInTheKeyWait", Phase::kKey, SIGTSTP},
+                                         Stopping{"SigttinInTheKeyWait", Phase::kKey, SIGTTIN},
+                                         Stopping{"SigttouInTheKeyWait", Phase::kKey, SIGTTOU}),
+                         ByName{});
+
+// Started in the background, the program stops before it touches the terminal, and stops again
+// when continued there (bg); brought to the foreground, it takes the settings in force then as
+// the user's and runs as if started there.
+struct BackgroundStart {
+  const char* name;
+  int continued_in_the_background;
+};
+
+using BackgroundTest = SessionTest<BackgroundStart>;
+
+TEST_P(BackgroundTest, WaitsForTheForegroundBeforeTouchingTheTerminal) {
+  Child child(session.terminal, Job::kBackground);
+  for (int i = 0;; ++i) {
+    ASSERT_TRUE(child.wait_stopped()) << "not stopped in the background";
+    session.terminal.drain();
+    EXPECT_EQ(session.terminal.screen(), "") << "written from the background";
+    EXPECT_TRUE(same_settings(session.before, session.terminal.settings()));
+    if (i == GetParam().continued_in_the_background) break;
+    child.bg();
+  }
+  termios users = session.terminal.settings();
+  users.c_cc[VERASE] = 127;
+  ASSERT_EQ(tcsetattr(session.terminal.slave(), TCSANOW, &users), 0);
+  users = session.terminal.settings();
+  child.fg();
+  ASSERT_NO_FATAL_FAILURE(session.answer({"1\n", "5\n"}));
+  ASSERT_NO_FATAL_FAILURE(session.reach_key_wait("5"));
+  session.terminal.type("k");
+  EXPECT_EQ(child.finish(), exited(0));
+  EXPECT_EQ(session.terminal.screen(),
+            std::string{kClear} +
+                "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\n"
+                "Vvedite kolichestvo examenov:1\r\nOcenka examena1:5\r\nVasha srednia ocenka:5");
+  EXPECT_TRUE(same_settings(users, session.terminal.settings()));
+  EXPECT_EQ(session.terminal.queued_input(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(terminal, BackgroundTest,
+                         testing::Values(BackgroundStart{"ThenFg", 0},
+                                         BackgroundStart{"ThenBgThenFg", 1},
+                                         BackgroundStart{"ThenBgTwiceThenFg", 2}),
+                         ByName{});
+
+// A shell's kill of a stopped job sends the signal, then SIGCONT so that it is acted on: the
+// program, stopped in the background, ends by that signal rather than stopping again, and the
+// terminal is as it was.
+TEST(terminal, KilledWhileStoppedInTheBackground) {
+  Session session;
+  Child child(session.terminal, Job::kBackground);
+  ASSERT_TRUE(child.wait_stopped()) << "not stopped in the background";
+  child.send(SIGTERM);
+  child.send(SIGCONT);
+  EXPECT_EQ(child.finish(), killed_by(SIGTERM));
+  EXPECT_EQ(session.terminal.screen(), "");
+  session.expect_as_found();
+}
+
+// Whoever started the program may have left SIGTTOU ignored: the system then lets a background
+// job change the terminal, and so the program goes ahead from the background, until its first
+// read of the terminal stops it (SIGTTIN), the user's settings back. In the foreground it goes on.
+TEST(terminal, BackgroundStartWithSigttouIgnoredStopsAtItsFirstRead) {
+  Session session;
+  Child child(session.terminal, Job::kBackground, {SIGTTOU});
+  ASSERT_TRUE(child.wait_stopped()) << "not stopped in the background";
+  ASSERT_TRUE(session.terminal.wait_for(kCountPrompt)) << session.terminal.screen();
+  EXPECT_TRUE(same_settings(session.before, session.terminal.settings()));
+  child.fg();
+  ASSERT_TRUE(session.terminal.wait_settings([&](const termios& t) {
+    return t.c_cc[VSUSP] == disabled_char(session.terminal.slave());
+  })) << "no line input";
+  session.terminal.type("1\n");
+  ASSERT_TRUE(session.terminal.wait_for("Ocenka examena1:")) << session.terminal.screen();
+  session.terminal.type("5\n");
+  ASSERT_NO_FATAL_FAILURE(session.reach_key_wait("5"));
+  session.terminal.type("k");
+  EXPECT_EQ(child.finish(), exited(0));
+  session.expect_as_found();
+  EXPECT_EQ(session.terminal.queued_input(), "");
+}
+
+// With SIGTTIN ignored as well, nothing can stop the program in the background: its reads of the
+// terminal fail, which ends the input at once rather than retrying, and the terminal is left as
+// it was.
+TEST(terminal, BackgroundStartWithSigttouAndSigttinIgnoredEndsTheInput) {
+  Session session;
+  Child child(session.terminal, Job::kBackground, {SIGTTOU, SIGTTIN});
+  EXPECT_EQ(child.finish(), exited(0));
+  EXPECT_EQ(session.terminal.screen(), std::string{kClear} +
+                                           "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\n"
+                                           "Vvedite kolichestvo examenov:Vasha srednia ocenka:nan");
+  session.expect_as_found();
+}
+
 // What was typed before the program asked for it is kept: the answers typed ahead are read at
 // their prompts, and the rest of the line, not yet ended, is the key.
 TEST(terminal, TypedAheadAnswersAndKeyAreKept) {
@@ -274,6 +426,26 @@ TEST(terminal, ClearGoesToTheTerminalWhenOutputIsRedirected) {
   EXPECT_EQ(child.finish(), exited(0));
   EXPECT_EQ(child.output(), header + "Ocenka examena1:Ocenka examena2:Vasha srednia ocenka:4.5");
   EXPECT_EQ(session.terminal.screen(), std::string{kClear} + "2\r\n4\r\n5\r\n");
+  session.expect_as_found();
+}
+
+// Answers from a pipe, output at the terminal: what shows at the terminal shows at once, so the
+// mean is on the screen while the program waits for its key, read from the pipe.
+TEST(terminal, MeanShowsBeforeTheKeyWhenTheAnswersComeFromAPipe) {
+  Session session;
+  Child child(session.terminal, Output::kTerminal, Input::kPipe);
+  ASSERT_TRUE(child.write("2\n4\n5\n"));
+  ASSERT_TRUE(session.terminal.wait_for(std::string{kResult} + "4.5"))
+      << "the mean is not shown before the key:\n"
+      << session.terminal.screen();
+  ASSERT_TRUE(child.wait_input_taken());
+  ASSERT_TRUE(child.write("k"));
+  EXPECT_EQ(child.finish(), exited(0));
+  EXPECT_EQ(session.terminal.screen(),
+            std::string{kClear} +
+                "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\n"
+                "Vvedite kolichestvo examenov:Ocenka examena1:Ocenka examena2:"
+                "Vasha srednia ocenka:4.5");
   session.expect_as_found();
 }
 

@@ -174,6 +174,10 @@ std::string script(const std::filesystem::path& dir, const std::string& socket, 
   s += R"sh(i=1
 while [ $i -le 40 ]; do echo "text that was on the screen before, line $i"; i=$((i + 1)); done
 )sh";
+  if (start.shell != nullptr) {
+    s += "PS1='$>' HISTFILE=/dev/null ENV= exec " + std::string{start.shell} + "\n";
+    return s;
+  }
   if (start.background) s += "printf '\\033[44m'\n";
   s += "stty -g >before\n";
   s += "sh -c 'echo $$ >pid; exec \"$0\"' " + sh_quoted(SREDNIA_BINARY) +

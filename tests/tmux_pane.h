@@ -35,6 +35,10 @@ struct Start {
   bool background = false;      // a blue background (SGR 44) set before the start; once the run
                                 // is over, a mark in the last column of every row, in the
                                 // default colours, makes each row's cells show in capture-pane -e
+  const char* shell = nullptr;  // no run at all: this interactive shell (a command) with job
+                                // control, its prompt "$>", in the directory of the records,
+                                // where the test types the commands; the fields above do not
+                                // apply
 };
 
 class Pane {

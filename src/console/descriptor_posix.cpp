@@ -8,7 +8,7 @@ namespace console::posix {
 std::size_t DescriptorReader::read(std::span<char> into) {
   for (;;) {
     if (signals_held()) wait_ready(fd_, POLLIN, -1);
-    const ssize_t got = ::read(fd_, into.data(), into.size());
+    const ssize_t got = read_once(fd_, into);
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
       wait_ready(fd_, POLLIN, -1);  // a descriptor left non-blocking by whoever opened it

@@ -7,14 +7,19 @@
 
 namespace {
 
-console::windows::HandleReader standard_input{GetStdHandle(STD_INPUT_HANDLE)};
-console::windows::HandleWriter output_handle{GetStdHandle(STD_OUTPUT_HANDLE)};
+// A standard handle; the system's functions throw no exception.
+HANDLE standard_handle(DWORD which) noexcept {
+  return GetStdHandle(which);
+}
+
+console::windows::HandleReader standard_input{standard_handle(STD_INPUT_HANDLE)};
+console::windows::HandleWriter output_handle{standard_handle(STD_OUTPUT_HANDLE)};
 console::CrLfWriter standard_output{output_handle};
 
 // Whether standard output is a character device: the console, and also NUL or a serial line,
 // as the C runtime's isatty says and as DOS said of its devices. The serial line is a terminal
 // too, whose user must see the mean before pressing the key.
-bool output_is_character_device() {
+bool output_is_character_device() noexcept {
   return GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR;
 }
 

@@ -8,21 +8,46 @@
 // nothing of what it interprets; the sequence would show there as stray characters, so the
 // screen is left as it is. Any other TERM gets the sequence: every terminal in use today knows it.
 //
-// The settings, changed only on standard input's terminal and always from those it had:
+// The settings, changed only on standard input's terminal and always from the user's:
 //   while the dialogue reads its answers, the suspend key is off, so Ctrl+Z and Enter bring the
 //     byte 26 that ends the input instead of stopping the program; the line editing is the
 //     terminal's own, and Ctrl+D ends the input too;
 //   while getch waits for a key, no echo, no line editing, no signal keys, no flow control and
 //     no translation of Enter, so each key arrives as the bytes the terminal sends for it.
-// The settings the program found are put back after the key wait and at every way out: at normal
-// exit, and on SIGHUP, SIGINT, SIGQUIT or SIGTERM, which then end the program as they would have.
-// The changes never discard what the user typed ahead (TCSANOW, never TCSAFLUSH).
+// The user's settings are put back after the key wait and at every way out: at normal exit, and
+// on SIGHUP, SIGINT, SIGQUIT or SIGTERM, which then end the program as they would have. The
+// changes never discard what the user typed ahead (TCSANOW, never TCSAFLUSH).
 //
-// How signals are met: while the terminal is changed, those four are blocked, and let through
-// only inside ppoll, where the program waits for input or for room to write. Their handler just
-// records the signal; ppoll then returns, the terminal is restored, and the signal is raised again
-// with its earlier action. A signal can't slip in between a check and a wait, since ppoll swaps
-// the mask atomically.
+// Job control. The user's settings are those in force when the program is in the foreground:
+// at the start, and again each time it is continued after a stop.
+//   Started in the background, the program touches nothing until it is in the foreground. It
+//     asks tcgetpgrp; while another group has the terminal, it writes back the settings it finds,
+//     unchanged, which stops it by SIGTTOU as any background job that touches the terminal is
+//     stopped. Continued, by fg or by bg (still in the background: stopped again), it asks again.
+//     Where SIGTTOU cannot stop it, ignored or blocked by whoever started it, the system lets it
+//     change the terminal from the background, and it goes ahead. Where the system refuses (an
+//     orphaned process group, which nobody can bring back), it leaves the terminal alone; its
+//     reads then fail, which ends the input.
+//   SIGTSTP (kill -TSTP; no key raises it), SIGTTIN and SIGTTOU, while the settings are changed,
+//     put the user's settings back and stop the program, by the same signal with its default
+//     action. Continued, it waits for the foreground as above, takes the settings in force then as
+//     the user's, applies its own again (line input or the key wait, whichever it was in), and
+//     goes on where it was: a key wait keeps waiting, a line being typed keeps being read.
+//   A read of the terminal from the background is made at once, never waited for in ppoll (input
+//     there is the shell's): SIGTTIN stops the program there as above. Where SIGTTIN is ignored or
+//     blocked the read fails with EIO; then the user's settings go back and the check for the
+//     foreground is made, and if that stopped the program, it reads again once in the
+//     foreground. Only where nothing can stop it does the failure end the input.
+//
+// How signals are met: while the terminal is changed, those seven are blocked, and let through
+// only inside ppoll, where the program waits for input or for room to write, and in the two calls
+// job control acts on: a read of the terminal, and the write of unchanged settings that checks
+// for the foreground. Their handler just records the signal; the call returns, and the program
+// acts on it: the terminal is restored and the signal raised again with its earlier action, after
+// which an ending signal has ended the program, and a stop signal has stopped it until it is
+// continued. A signal can't slip in between a check and the wait in ppoll, which swaps the mask
+// atomically; the read is made only once ppoll has found input, or in the background, where it
+// does not wait.
 
 #include <errno.h>
 #include <fcntl.h>
@@ -43,39 +68,62 @@
 namespace console::posix {
 namespace {
 
-constexpr int kTrapped[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+// The signals that end the program, then those that stop it.
+constexpr int kTrapped[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU};
+
+bool stops(int signal_number) {
+  return signal_number == SIGTSTP || signal_number == SIGTTIN || signal_number == SIGTTOU;
+}
 
 // How long the rest of a key's bytes may take to follow its first. A lone Escape is told from the
 // start of a cursor key by this wait alone.
 constexpr int kKeyRestMs = 100;
 
+enum class Mode { kLine, kKey };
+
 struct Changed {
-  bool now = false;        // the terminal differs from `original`, and signals are trapped
-  termios original{};      // the settings found at the start
+  bool now = false;      // signals are trapped: the program may have changed the terminal
+  bool applied = false;  // the terminal has the program's settings, `original` the user's
+  Mode mode = Mode::kLine;
+  termios original{};      // the user's settings
   sigset_t mask_before{};  // the signal mask found, which is the mask inside ppoll too
   struct sigaction action_before[std::size(kTrapped)]{};
 };
 
 bool stdin_is_terminal = false;
 Changed changed;
-volatile std::sig_atomic_t caught = 0;
+volatile std::sig_atomic_t caught_end = 0;
+volatile std::sig_atomic_t caught_stop = 0;
 
 void record(int signal_number) {
-  caught = signal_number;
+  if (stops(signal_number)) {
+    caught_stop = signal_number;
+  } else {
+    caught_end = signal_number;
+  }
+}
+
+struct sigaction trap_action() {
+  struct sigaction trap {};
+  trap.sa_handler = record;
+  sigemptyset(&trap.sa_mask);
+  for (const int s : kTrapped) sigaddset(&trap.sa_mask, s);
+  trap.sa_flags = 0;  // no SA_RESTART: the call must return to act on the signal
+  return trap;
+}
+
+std::size_t index_of(int signal_number) {
+  std::size_t i = 0;
+  while (kTrapped[i] != signal_number) ++i;
+  return i;
 }
 
 void trap_signals() {
-  sigset_t trapped;
-  sigemptyset(&trapped);
-  for (const int s : kTrapped) sigaddset(&trapped, s);
-  sigprocmask(SIG_BLOCK, &trapped, &changed.mask_before);
+  const struct sigaction trap = trap_action();
+  sigprocmask(SIG_BLOCK, &trap.sa_mask, &changed.mask_before);
   for (std::size_t i = 0; i < std::size(kTrapped); ++i) {
     sigaction(kTrapped[i], nullptr, &changed.action_before[i]);
     if (changed.action_before[i].sa_handler == SIG_IGN) continue;  // ignored it was, and stays
-    struct sigaction trap {};
-    trap.sa_handler = record;
-    trap.sa_mask = trapped;
-    trap.sa_flags = 0;  // no SA_RESTART: the wait must return to act on the signal
     sigaction(kTrapped[i], &trap, nullptr);
   }
 }
@@ -89,17 +137,21 @@ void release_signals() {
   sigprocmask(SIG_SETMASK, &changed.mask_before, nullptr);
 }
 
+// Makes `call` with the signals let through as inside ppoll, and gives its result, errno kept.
+template <class Call>
+auto letting_signals_through(Call call) {
+  sigset_t held;
+  sigprocmask(SIG_SETMASK, &changed.mask_before, &held);
+  const auto result = call();
+  const int error = errno;
+  sigprocmask(SIG_SETMASK, &held, nullptr);
+  errno = error;
+  return result;
+}
+
 void apply(const termios& settings) {
   while (tcsetattr(STDIN_FILENO, TCSANOW, &settings) != 0 && errno == EINTR) {
   }
-}
-
-void change_terminal(const termios& settings) {
-  if (!changed.now) {
-    trap_signals();
-    changed.now = true;
-  }
-  apply(settings);
 }
 
 termios line_settings() {
@@ -128,10 +180,89 @@ termios key_settings() {
   return key;                                       // output settings stay as they were
 }
 
+// Puts the user's settings back, if the program's are in force.
+void give_back() {
+  if (changed.applied) apply(changed.original);
+  changed.applied = false;
+}
+
+void stop_by(int signal_number);
+[[noreturn]] void end_by(int signal_number);
+
+// Whether standard input is the controlling terminal and some other process group has it.
+bool in_background() {
+  const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+  return foreground != -1 && foreground != getpgrp();
+}
+
+enum class Foreground {
+  kYes,      // in the foreground, or the terminal is not the controlling one
+  kAllowed,  // in the background, but the system lets the program change the terminal
+  kNever,    // in the background for good, or no terminal any more: leave it alone
+};
+
+// Waits, stopped, until the program is in the foreground; see the top of this file.
+Foreground reach_foreground() {
+  for (;;) {
+    if (!in_background()) return Foreground::kYes;
+    termios now{};
+    if (tcgetattr(STDIN_FILENO, &now) != 0) return Foreground::kNever;
+    const int done =
+        letting_signals_through([&] { return tcsetattr(STDIN_FILENO, TCSANOW, &now); });
+    const int error = errno;
+    if (caught_end != 0) end_by(caught_end);
+    if (caught_stop != 0) {
+      stop_by(caught_stop);  // and continued: check again
+    } else if (done == 0) {
+      return Foreground::kAllowed;
+    } else if (error != EINTR) {
+      return Foreground::kNever;
+    }
+  }
+}
+
+// Puts the settings of the mode in force on the terminal, first taking the settings in force as
+// the user's when the program's are not on it already.
+void apply_mode() {
+  if (!changed.applied) {
+    if (reach_foreground() == Foreground::kNever) return;
+    if (tcgetattr(STDIN_FILENO, &changed.original) != 0) return;
+    changed.applied = true;
+  }
+  apply(changed.mode == Mode::kLine ? line_settings() : key_settings());
+}
+
+// Stops the program by `signal_number`, the user's settings back on the terminal, and returns
+// once it is continued.
+void stop_by(int signal_number) {
+  caught_stop = 0;
+  give_back();
+  const std::size_t i = index_of(signal_number);
+  sigaction(signal_number, &changed.action_before[i], nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  static_cast<void>(raise(signal_number));   // pending until it is let through
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);  // stopped here, until continued
+  sigprocmask(SIG_BLOCK, &only, nullptr);
+  const struct sigaction trap = trap_action();
+  sigaction(signal_number, &trap, nullptr);
+}
+
 [[noreturn]] void end_by(int signal_number) {
   restore_terminal();
   static_cast<void>(raise(signal_number));  // should it fail, the next line ends the program
   _exit(128 + signal_number);               // only if its earlier action was to carry on
+}
+
+// Acts on a signal recorded; true when it was one that stopped the program, which has been
+// continued and has its settings on the terminal again.
+bool act_on_signals() {
+  if (caught_end != 0) end_by(caught_end);
+  if (caught_stop == 0) return false;
+  stop_by(caught_stop);
+  apply_mode();
+  return true;
 }
 
 // One byte from standard input, straight from the descriptor; false at its end.
@@ -156,13 +287,18 @@ std::size_t read_key(unsigned char (&key)[kLongestKey]) {
 }  // namespace
 
 void start_line_input() {
-  stdin_is_terminal = isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &changed.original) == 0;
-  if (stdin_is_terminal) change_terminal(line_settings());
+  termios found{};
+  stdin_is_terminal = isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &found) == 0;
+  if (!stdin_is_terminal) return;
+  trap_signals();
+  changed.now = true;
+  changed.mode = Mode::kLine;
+  apply_mode();
 }
 
 void restore_terminal() {
   if (!changed.now) return;
-  apply(changed.original);
+  give_back();
   changed.now = false;
   release_signals();
 }
@@ -172,19 +308,47 @@ bool signals_held() {
 }
 
 bool wait_ready(int fd, short events, int timeout_ms) {
+  // The terminal's input is no sign of the foreground; in the background, its read is where the
+  // program is stopped, or finds it cannot be.
+  if (changed.now && fd == STDIN_FILENO && (events & POLLIN) != 0 && in_background()) {
+    return true;
+  }
   pollfd wanted{fd, events, 0};
   for (;;) {
     int ready = 0;
     if (changed.now) {
+      if (act_on_signals()) continue;
       const timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1'000'000L};
       ready = ppoll(&wanted, 1, timeout_ms < 0 ? nullptr : &limit, &changed.mask_before);
+      if (act_on_signals()) continue;  // stopped and continued: wait again
     } else {
       ready = poll(&wanted, 1, timeout_ms);
     }
-    if (caught != 0) end_by(caught);
     if (ready >= 0) return ready > 0;
     if (errno != EINTR) return true;  // the read or write that follows says what is wrong
   }
+}
+
+ssize_t read_once(int fd, std::span<char> into) {
+  if (!changed.now || fd != STDIN_FILENO) return ::read(fd, into.data(), into.size());
+  const ssize_t got = letting_signals_through([&] { return ::read(fd, into.data(), into.size()); });
+  const int error = errno;
+  if (act_on_signals() && got < 0) {
+    errno = EINTR;  // stopped by SIGTTIN, and continued in the foreground: read again
+    return -1;
+  }
+  if (got < 0 && error == EIO && changed.applied) {
+    // In the background, where the read could not stop the program: the check for the
+    // foreground may, with the user's settings back.
+    give_back();
+    if (in_background() && reach_foreground() == Foreground::kYes) {
+      apply_mode();
+      errno = EINTR;
+      return -1;
+    }
+  }
+  errno = error;
+  return got;
 }
 
 }  // namespace console::posix
@@ -219,7 +383,8 @@ int getch() {
     unsigned char byte = 0;
     return read_byte(byte) ? byte : kEnd;
   }
-  change_terminal(key_settings());
+  changed.mode = Mode::kKey;
+  apply_mode();
   held = read_key(pending);
   restore_terminal();
   next = 1;

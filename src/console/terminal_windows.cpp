@@ -17,6 +17,7 @@
 // there (a UTF-8 console) gives them one by one, and one the code page lacks gives its stand-in,
 // "?". A key the console reports as held down and repeated counts as often as it repeated.
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 
@@ -31,9 +32,9 @@ namespace {
 // The console's screen, for as long as one operation takes.
 class Screen {
  public:
-  Screen() {
+  Screen() noexcept {
     const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (GetConsoleScreenBufferInfo(out, &info_)) {
+    if (GetConsoleScreenBufferInfo(out, &info_) != 0) {
       handle_ = out;
       return;
     }
@@ -41,7 +42,7 @@ class Screen {
         CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
     if (console == INVALID_HANDLE_VALUE) return;
-    if (GetConsoleScreenBufferInfo(console, &info_)) {
+    if (GetConsoleScreenBufferInfo(console, &info_) != 0) {
       handle_ = console;
       owned_ = true;
     } else {
@@ -54,9 +55,9 @@ class Screen {
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
-  bool found() const { return handle_ != nullptr; }
-  HANDLE handle() const { return handle_; }
-  const CONSOLE_SCREEN_BUFFER_INFO& info() const { return info_; }
+  [[nodiscard]] bool found() const noexcept { return handle_ != nullptr; }
+  [[nodiscard]] HANDLE handle() const noexcept { return handle_; }
+  [[nodiscard]] const CONSOLE_SCREEN_BUFFER_INFO& info() const noexcept { return info_; }
 
  private:
   HANDLE handle_ = nullptr;
@@ -67,7 +68,7 @@ class Screen {
 // The colours of the screen at the start, without the flags of single cells (underline, the
 // halves of a wide character); grey on black where there is no console.
 constexpr WORD kColours = 0xFF;
-const WORD colours_at_start = [] {
+const WORD colours_at_start = []() noexcept {
   const Screen screen;
   return screen.found() ? static_cast<WORD>(screen.info().wAttributes & kColours) : WORD{0x07};
 }();
@@ -83,7 +84,7 @@ void restore_input() {
 
 // Ctrl+Break or the window closing, on a thread of its own: the mode goes back, and the event's
 // own action follows, which ends the program.
-BOOL WINAPI on_console_event(DWORD) {
+BOOL WINAPI on_console_event(DWORD /*event*/) {
   restore_input();
   return FALSE;
 }
@@ -105,19 +106,36 @@ void put_input_back() {
 
 // The codes of one key, and how many more times it repeats.
 struct Key {
-  unsigned char codes[kLongestKey];
+  unsigned char codes[kLongestKey]{};
   std::size_t size = 0;
   unsigned repeats = 0;
 };
 
 // The bytes of a character in the console's input code page.
 std::size_t encode(const wchar_t* units, int count, unsigned char (&into)[kLongestKey]) {
-  const int size =
-      WideCharToMultiByte(GetConsoleCP(), 0, units, count, reinterpret_cast<char*>(into),
-                          static_cast<int>(sizeof into), nullptr, nullptr);
-  if (size > 0) return static_cast<std::size_t>(size);
-  into[0] = '?';
-  return 1;
+  char bytes[kLongestKey];
+  const int size = WideCharToMultiByte(GetConsoleCP(), 0, units, count, bytes,
+                                       static_cast<int>(sizeof bytes), nullptr, nullptr);
+  if (size <= 0) {
+    into[0] = '?';
+    return 1;
+  }
+  std::copy_n(bytes, size, into);
+  return static_cast<std::size_t>(size);
+}
+
+// A key event as the DOS console's codes take it: the key, the shift keys held (Alt not, for a
+// character composed with it), and whether it makes a character.
+PcKey pc_key(const KEY_EVENT_RECORD& event, bool composed) {
+  const DWORD state = event.dwControlKeyState;
+  return PcKey{
+      .scan_code = event.wVirtualScanCode,
+      .extended = (state & ENHANCED_KEY) != 0,
+      .shift = (state & SHIFT_PRESSED) != 0,
+      .ctrl = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0,
+      .alt = !composed && (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0,
+      .has_character = event.uChar.UnicodeChar != 0,
+  };
 }
 
 // Waits for the next key press on the console `input`; a key of size 0 when the console fails.
@@ -127,28 +145,20 @@ Key read_key(HANDLE input) {
   for (;;) {
     INPUT_RECORD record;
     DWORD got = 0;
-    if (!ReadConsoleInputW(input, &record, 1, &got) || got == 0) return key;
+    if (ReadConsoleInputW(input, &record, 1, &got) == 0 || got == 0) return key;
     if (record.EventType != KEY_EVENT) continue;
     const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
     const wchar_t character = event.uChar.UnicodeChar;
     // Alt held and a number typed on the keypad make a character, which comes as Alt is let go.
-    const bool composed = !event.bKeyDown && event.wVirtualKeyCode == VK_MENU && character != 0;
-    if (!event.bKeyDown && !composed) continue;
+    const bool down = event.bKeyDown != 0;
+    const bool composed = !down && event.wVirtualKeyCode == VK_MENU && character != 0;
+    if (!down && !composed) continue;
     if (IS_HIGH_SURROGATE(character)) {
       high_surrogate = character;
       continue;
     }
 
-    const DWORD state = event.dwControlKeyState;
-    const PcKey pressed{
-        .scan_code = event.wVirtualScanCode,
-        .extended = (state & ENHANCED_KEY) != 0,
-        .shift = (state & SHIFT_PRESSED) != 0,
-        .ctrl = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0,
-        .alt = !composed && (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0,
-        .has_character = character != 0,
-    };
-    if (const auto code = pc_code(pressed)) {
+    if (const auto code = pc_code(pc_key(event, composed))) {
       key.size = 0;
       if (code->two_codes) key.codes[key.size++] = 0;
       key.codes[key.size++] = code->code;
@@ -159,7 +169,7 @@ Key read_key(HANDLE input) {
     } else {
       continue;  // a key that gives no code: Shift, Ctrl, Alt or a lock key alone
     }
-    key.repeats = event.wRepeatCount > 1 ? event.wRepeatCount - 1u : 0u;
+    key.repeats = std::max<unsigned>(event.wRepeatCount, 1) - 1;
     return key;
   }
 }
@@ -194,8 +204,8 @@ int getch() {
   constexpr int kEnd = 26;  // what a key read gives once the input has ended
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   DWORD found = 0;
-  if (!GetConsoleMode(input, &found)) {
-    char byte;
+  if (GetConsoleMode(input, &found) == 0) {
+    char byte = 0;
     return HandleReader{input}.read({&byte, 1}) == 1 ? static_cast<unsigned char>(byte) : kEnd;
   }
   change_input(input, found);

@@ -22,7 +22,7 @@ namespace console::windows {
 // pipe or file. A handle that is missing or fails has ended.
 class HandleReader final : public Reader {
  public:
-  explicit HandleReader(HANDLE handle) : handle_(handle) {}
+  explicit HandleReader(HANDLE handle) noexcept : handle_(handle) {}
   std::size_t read(std::span<char> into) override;
 
  private:
@@ -32,7 +32,7 @@ class HandleReader final : public Reader {
 // Writes bytes to a handle as they are; the line ends are the caller's.
 class HandleWriter final : public Writer {
  public:
-  explicit HandleWriter(HANDLE handle) : handle_(handle) {}
+  explicit HandleWriter(HANDLE handle) noexcept : handle_(handle) {}
   bool write(std::string_view bytes) override;
 
  private:

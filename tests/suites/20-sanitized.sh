@@ -5,6 +5,6 @@
 # finding ends the process with status 86 and its report on standard error (see
 # tests/sanitizer_defaults.cpp), which fails the test that saw it.
 set -euo pipefail
-CXX=clang++ cmake -S . -B build-sanitized -DSREDNIA_SANITIZE=ON
-cmake --build build-sanitized -j "$(nproc)"
-ctest --test-dir build-sanitized --output-on-failure -j 4
+cmake --preset sanitized
+cmake --build --preset sanitized -j "$(nproc)"
+ctest --preset sanitized

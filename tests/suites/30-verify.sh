@@ -6,7 +6,7 @@
 # CPU-minutes: eight minutes on two cores. The oracle's own test, on values whose text is known,
 # runs first.
 set -euo pipefail
-cmake -S . -B build-verify -DCMAKE_BUILD_TYPE=Release
-cmake --build build-verify -j "$(nproc)" --target float_oracle_test verify_float_text
+cmake --preset verify
+cmake --build --preset verify -j "$(nproc)" --target float_oracle_test verify_float_text
 build-verify/tests/float_oracle_test --gtest_brief=1
 build-verify/tests/verify_float_text

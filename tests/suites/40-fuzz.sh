@@ -9,8 +9,8 @@ shopt -s nullglob
 seconds=${SREDNIA_FUZZ_SECONDS:-60}
 targets=(integer_reader dialogue)
 
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DSREDNIA_FUZZ=ON -DBUILD_TESTING=OFF
-cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 rm -rf build-fuzz/corpus build-fuzz/findings
 mkdir -p build-fuzz/corpus build-fuzz/findings

@@ -1,25 +1,59 @@
 #!/usr/bin/env bash
-# needs: cmake make g++ clang-tidy cppcheck
+# needs: cmake make g++ clang-tidy cppcheck g++-mingw-w64-x86-64
 # Static analysis of the program's sources: clang-tidy with the checks of .clang-tidy, and
-# cppcheck, over every file of src/ that the build compiles, as the build compiles it
-# (build-analysis/compile_commands.json; configuring is enough, nothing is built). Any finding
-# fails the suite.
+# cppcheck, over every file of src/ that each build compiles, as it compiles it: the POSIX build
+# (build-analysis/) and the Windows cross-build with MinGW-w64 (build-analysis-windows/), whose
+# compile_commands.json configuring is enough to write; nothing is built. Any finding fails the
+# suite.
 set -euo pipefail
-cmake -S . -B build-analysis -DBUILD_TESTING=OFF >/dev/null
-commands=build-analysis/compile_commands.json
-mapfile -t sources < <(sed -n 's|^ *"file": *"\(.*\)",*$|\1|p' "$commands" | grep "^$PWD/src/" | sort -u)
-[ ${#sources[@]} -gt 0 ] || { echo "no file of src/ in $commands" >&2; exit 1; }
+cmake --preset analysis >/dev/null
+cmake --preset analysis-windows >/dev/null
+
+# The files of src/ in a build's compile commands.
+sources_of() {
+  sed -n 's|^ *"file": *"\(.*\)",*$|\1|p' "$1" | grep "^$PWD/src/" | sort -u
+}
+
+# clang-tidy BUILD_DIR [EXTRA_ARG...] on every file of src/ that BUILD_DIR compiles, each file in
+# a process of its own; only the findings are shown, not the count of warnings that the system
+# headers gave and the filter dropped.
+tidy() {
+  local build=$1
+  shift
+  local sources
+  mapfile -t sources < <(sources_of "$build/compile_commands.json")
+  [ ${#sources[@]} -gt 0 ] || { echo "no file of src/ in $build/compile_commands.json" >&2; return 1; }
+  echo "--- clang-tidy, ${#sources[@]} files of $build"
+  printf '%s\n' "${sources[@]}" |
+    xargs -P "$(nproc)" -n 1 clang-tidy -p "$build" --quiet --warnings-as-errors='*' "$@" \
+      2> >(grep -vE '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' >&2)
+}
+
+# clang parses the Windows build for MinGW-w64's target, where it finds MinGW-w64's headers by
+# itself; the C++ library's headers it is given, as the cross-compiler of the build has them.
+windows=build-analysis-windows
+compiler=$(sed -n 's|^ *"command": *"\([^ ]*\) .*|\1|p' "$windows/compile_commands.json" | head -n 1)
+windows_args=(--extra-arg=--target=x86_64-w64-mingw32)
+while read -r dir; do
+  windows_args+=("--extra-arg=-isystem$dir")
+done < <(echo | "$compiler" -std=c++20 -x c++ -E -v - 2>&1 |
+           sed -n '/^#include <...> search starts here:$/,/^End of search list\.$/p' |
+           sed -n 's|^ *\(.*/include/c++.*\)$|\1|p')
+[ ${#windows_args[@]} -gt 1 ] || { echo "no C++ headers of $compiler found" >&2; exit 1; }
 
 failed=0
-echo "--- clang-tidy, ${#sources[@]} files"
-# Each file in a process of its own; only the findings are shown, not the count of warnings
-# that the system headers gave and the filter dropped.
-printf '%s\n' "${sources[@]}" |
-  xargs -P "$(nproc)" -n 1 clang-tidy -p build-analysis --quiet --warnings-as-errors='*' \
-    2> >(grep -vE '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' >&2) || failed=1
+tidy build-analysis || failed=1
+tidy "$windows" "${windows_args[@]}" || failed=1
 
-echo "--- cppcheck"
-cppcheck --project="$commands" --error-exitcode=1 --enable=warning,style,performance,portability \
-  --inline-suppr --library=posix --std=c++20 --quiet || failed=1
+cppcheck_options=(--error-exitcode=1 --enable=warning,style,performance,portability --inline-suppr
+                  --std=c++20 --quiet)
+echo "--- cppcheck, build-analysis"
+cppcheck --project=build-analysis/compile_commands.json --library=posix "${cppcheck_options[@]}" ||
+  failed=1
+# The Windows build names its include directories in response files, which cppcheck does not
+# read; the one directory is given again.
+echo "--- cppcheck, $windows"
+cppcheck --project="$windows/compile_commands.json" --library=windows --platform=win64 \
+  -I "$PWD/src" "${cppcheck_options[@]}" || failed=1
 [ $failed -eq 0 ] && echo "no findings"
 exit $failed

@@ -5,11 +5,11 @@
 # state in a prefix inside the build tree, made by the first test; no display is needed.
 set -euo pipefail
 build=build-windows
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-cmake --build "$build" -j "$(nproc)"
+cmake --preset windows
+cmake --build --preset windows -j "$(nproc)"
 
 # When the tests are over, Wine's server for the prefix goes too, whatever their outcome.
 export WINEPREFIX="$PWD/$build/wineprefix"
 trap 'wineserver -k 2>/dev/null || true' EXIT
-ctest --test-dir "$build" --output-on-failure -j 4
+ctest --preset windows
 wineserver -w

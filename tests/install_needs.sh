@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs, on Debian, the packages that are missing for building or testing srednia, with apt-get
+# (through sudo when not run as root). Nothing is installed when nothing is missing.
+#
+#   tests/install_needs.sh          what every test suite needs (their "# needs:" lines)
+#   tests/install_needs.sh build    what building and running the program needs, no more
+#   tests/install_needs.sh 10-native 60-windows    what the named suites need
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_needs=(cmake make g++)
+if [ "$#" -eq 1 ] && [ "$1" = build ]; then
+  packages=("${build_needs[@]}")
+else
+  scripts=()
+  if [ "$#" -eq 0 ]; then
+    scripts=(tests/suites/*.sh)
+  else
+    for s in "$@"; do scripts+=("tests/suites/$s.sh"); done
+  fi
+  read -r -a packages <<<"$(sed -n 's/^# needs://p' "${scripts[@]}" | tr ' ' '\n' | sort -u | tr '\n' ' ')"
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || {
+    echo "to install ${missing[*]}: run this as root, or install sudo" >&2
+    exit 1
+  }
+  as_root=(sudo)
+fi
+echo "installing ${missing[*]}"
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# needs: cmake make g++ clang libgtest-dev tmux groff-base dpkg-dev file g++-mingw-w64-x86-64 googletest
+# The program and every test built the ways users and packagers build them, each with warnings as
+# errors: GCC Release and Debug, clang Release, GCC with Debian's packaging flags (dpkg-buildflags,
+# build type None), and the Windows cross-build at Release; then the whole native test suite run
+# on each native build, since a test that passes only in the developers' build is no proof. The
+# builds run side by side, sharing the cores; the Windows tests are the 60-windows suite's.
+set -euo pipefail
+native=(gcc-release gcc-debug clang-release debian-flags)
+presets=("${native[@]}" windows)
+jobs=$((($(nproc) + ${#presets[@]} - 1) / ${#presets[@]}))
+
+# Debian's flags as a package gets them, hardening included; CPPFLAGS go into the compile line
+# with CXXFLAGS, as debhelper passes them (the preset takes them from the environment).
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+debian_flags=(CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS)" CPPFLAGS="$(dpkg-buildflags --get CPPFLAGS)"
+              LDFLAGS="$(dpkg-buildflags --get LDFLAGS)")
+echo "Debian's flags: ${debian_flags[*]}"
+
+mkdir -p build-types
+pids=()
+for p in "${presets[@]}"; do
+  environment=()
+  [ "$p" = debian-flags ] && environment=("${debian_flags[@]}")
+  (env "${environment[@]}" cmake --preset "$p" && cmake --build --preset "$p" -j "$jobs") \
+    >"build-types/$p.log" 2>&1 &
+  pids+=($!)
+done
+
+failed=0
+for i in "${!presets[@]}"; do
+  p=${presets[$i]}
+  if wait "${pids[$i]}"; then
+    echo "built: $p"
+  else
+    failed=1
+    echo "$p FAILED to build; the end of build-types/$p.log:"
+    tail -n 60 "build-types/$p.log"
+  fi
+done
+[ $failed -eq 0 ] || exit 1
+
+for p in "${native[@]}"; do
+  echo "--- tests of $p"
+  ctest --preset "$p" || failed=1
+done
+exit $failed
