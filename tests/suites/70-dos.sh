@@ -6,8 +6,8 @@
 set -euo pipefail
 dos=build-dos
 host=build-dos-host
-cmake -S . -B "$dos" -DCMAKE_TOOLCHAIN_FILE=cmake/dos-i386-com.cmake
-cmake --build "$dos" -j 4
+cmake --preset dos
+cmake --build --preset dos -j 4
 
 # No coprocessor instruction (every float operation is a call of the program's own arithmetic)
 # and none that the 386 lacks (cmov, bswap and the like hang DOSBox or an old PC).
@@ -25,6 +25,6 @@ size=$(stat -c %s "$dos/SREDNIA.COM")
 echo "SREDNIA.COM: $size bytes"
 [ "$size" -lt 32768 ] || { echo "SREDNIA.COM has grown past 32 KiB" >&2; exit 1; }
 
-cmake -S . -B "$host" -DSREDNIA_DOS_BUILD_DIR="$PWD/$dos"
+cmake -S . -B "$host" -DSREDNIA_WERROR=ON -DSREDNIA_DOS_BUILD_DIR="$PWD/$dos"
 cmake --build "$host" -j 4 --target dos_test dos_arithmetic_test
 ctest --test-dir "$host" --output-on-failure -j 4 -R '^(dos|dos_float|dos_division)\.'
