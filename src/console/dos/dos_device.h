@@ -45,8 +45,8 @@ std::uint16_t device_information(std::uint16_t handle);
 inline constexpr std::uint16_t kCharacterDevice = 0x80;
 inline constexpr std::uint16_t kConsoleInput = 0x01;
 
-// Whether the last key getch gave was the first half of a key with two codes, its second code
-// still waiting in DOS; and dropping that code, so that no half key is left for the next program.
+// When the last key getch gave was the first half of a key with two codes (a 0), takes its
+// second code, still held by DOS, so that no half key is left for the next program.
 void drop_half_key();
 
 // Called by the start-up when main has returned: settles the run and gives the exit status.
