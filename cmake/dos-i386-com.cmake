@@ -44,10 +44,13 @@ set(CMAKE_CXX_FLAGS_INIT
     "-march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics \
 -fno-asynchronous-unwind-tables -fno-stack-protector -ffunction-sections -fdata-sections -Xclang -msoft-float \
 -U__FLT_EVAL_METHOD__ -D__FLT_EVAL_METHOD__=0 -D_GNU_SOURCE ${dos_includes}")
-# Small code: the whole program, data and stack included, must fit in 64 KiB.
-foreach(config DEBUG RELEASE RELWITHDEBINFO MINSIZEREL)
-  set(CMAKE_CXX_FLAGS_${config}_INIT "-Os")
-endforeach()
+# Small code whatever the build type: the whole program, data and stack included, must fit in
+# 64 KiB. (CMake would add its own optimization level after anything given as the types' initial
+# flags, so the types' flags are set whole.)
+set(CMAKE_CXX_FLAGS_DEBUG "-Os -g" CACHE STRING "Flags of Debug builds")
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "Flags of Release builds")
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-Os -g -DNDEBUG" CACHE STRING "Flags of RelWithDebInfo builds")
+set(CMAKE_CXX_FLAGS_MINSIZEREL "-Os -DNDEBUG" CACHE STRING "Flags of MinSizeRel builds")
 # lld links directly: the compiler's driver knows no linker for this target but the host's.
 # The program's target gives the linker script and the output format.
 set(CMAKE_CXX_LINK_EXECUTABLE
