@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "console/dos/dos_device.h"
+#include "console/dos/handles.h"
 
 namespace console::dos {
 namespace {

@@ -2,8 +2,10 @@
 // the run needs at its end.
 
 #include "console.h"
-#include "console/dos/dos_device.h"
 #include "console/crlf_writer.h"
+#include "console/dos/handles.h"
+#include "console/dos/program_start.h"
+#include "console/dos/screen_and_keyboard.h"
 
 namespace {
 

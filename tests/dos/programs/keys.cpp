@@ -23,7 +23,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/dos/dos_device.h"
+#include "console/dos/handles.h"
+#include "console/dos/program_start.h"
 
 namespace {
 

@@ -11,8 +11,9 @@
 
 #include "average.h"
 #include "console.h"
-#include "console/dos/dos_device.h"
 #include "console/crlf_writer.h"
+#include "console/dos/handles.h"
+#include "console/dos/program_start.h"
 
 namespace {
 

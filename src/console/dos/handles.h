@@ -1,8 +1,6 @@
 #pragma once
 
-// The DOS device under the console: the standard handles through DOS's own calls (int 21h), and
-// the screen and keyboard through the BIOS and DOS. Only this folder's sources call DOS or the
-// BIOS.
+// The handles under the DOS console's streams, through DOS's own calls (int 21h).
 
 #include <cstddef>
 #include <cstdint>
@@ -44,15 +42,5 @@ class HandleWriter final : public Writer {
 std::uint16_t device_information(std::uint16_t handle);
 inline constexpr std::uint16_t kCharacterDevice = 0x80;
 inline constexpr std::uint16_t kConsoleInput = 0x01;
-
-// When the last key getch gave was the first half of a key with two codes (a 0), takes its
-// second code, still held by DOS, so that no half key is left for the next program.
-void drop_half_key();
-
-// Called by the start-up when main has returned: settles the run and gives the exit status.
-int finish_run(int main_status);
-
-// Ends the program with `status` (int 21h AH=4Ch).
-[[noreturn]] void exit_to_dos(std::uint8_t status);
 
 }  // namespace console::dos

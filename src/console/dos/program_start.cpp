@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "console/dos/dos_device.h"
+#include "console/dos/program_start.h"
 
 // NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): the linker's names
 extern "C" {
@@ -62,14 +62,8 @@ extern "C" void srednia_dos_run() {
   for (char* p = __bss_start; p != __bss_end; ++p) *p = 0;
   for (StaticConstructor* c = __init_array_start; c != __init_array_end; ++c) (*c)();
   const int status = main();
-  console::dos::exit_to_dos(static_cast<std::uint8_t>(console::dos::finish_run(status)));
-}
-
-namespace console::dos {
-
-void exit_to_dos(std::uint8_t status) {
-  asm volatile("int $0x21" : : "a"(static_cast<std::uint16_t>(0x4c00 | status)));
+  const auto exit_status = static_cast<std::uint8_t>(console::dos::finish_run(status));
+  // Back to DOS with the exit status (int 21h AH=4Ch), which does not return.
+  asm volatile("int $0x21" : : "a"(static_cast<std::uint16_t>(0x4c00 | exit_status)));
   __builtin_unreachable();
 }
-
-}  // namespace console::dos

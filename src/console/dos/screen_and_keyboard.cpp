@@ -16,7 +16,8 @@
 #include <cstdint>
 
 #include "console.h"
-#include "console/dos/dos_device.h"
+#include "console/dos/handles.h"
+#include "console/dos/screen_and_keyboard.h"
 
 namespace console::dos {
 namespace {
