@@ -1,59 +1,20 @@
-// SREDNIA.COM in DOSBox: with its standard streams redirected to files, at the keyboard and
-// screen of DOS (through KEYS.COM), and its averaging over a large sample (through MEANS.COM),
-// compared with what the host computes. Each test is one run of DOSBox, with many cases in it.
+// SREDNIA.COM in DOSBox at the keyboard and the screen of DOS, through KEYS.COM: a script of
+// keys typed through a hook of int 16h (or into the BIOS's own buffer), and snapshots of the text
+// screen, which are read back here.
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "console/number_text.h"
 #include "dosbox_run.h"
-#include "pipe_cases.h"
+#include "support/dialogue_text.h"
 
 namespace dos {
 namespace {
-
-// What the program writes to a redirected output under DOS: the dialogue, each line in CR LF.
-std::string dialogue(int prompts, std::string_view mean) {
-  std::string text =
-      "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\nVvedite kolichestvo examenov:";
-  for (int i = 1; i <= prompts; ++i) text += "Ocenka examena" + std::to_string(i) + ":";
-  return text + "Vasha srednia ocenka:" + std::string{mean};
-}
-
-TEST(dos, RedirectedRunsWriteExactlyTheDialogue) {
-  const std::vector<PipeCase> cases = pipe_cases();
-  DosBoxRun dosbox("pipe");
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    const std::string n = std::to_string(i);
-    dosbox.put("I" + n + ".TXT", cases[i].input);
-    dosbox.line("SREDNIA <I" + n + ".TXT >O" + n + ".TXT");
-    dosbox.keep_errorlevel("R" + n + ".TXT");
-  }
-  // NUL as the input has ended at once; NUL as the output takes everything.
-  dosbox.line("SREDNIA <NUL >ONUL.TXT");
-  dosbox.keep_errorlevel("RNUL.TXT");
-  dosbox.line("SREDNIA <I0.TXT >NUL");
-  dosbox.keep_errorlevel("RTONUL.TXT");
-  ASSERT_TRUE(dosbox.run(120)) << "DOSBox did not end: a run hangs";
-
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    SCOPED_TRACE(cases[i].name);
-    const std::string n = std::to_string(i);
-    EXPECT_EQ(dosbox.get("O" + n + ".TXT"), dialogue(cases[i].prompts, cases[i].mean));
-    EXPECT_EQ(dosbox.errorlevel("R" + n + ".TXT"), 0);
-  }
-  EXPECT_EQ(dosbox.get("ONUL.TXT"), dialogue(0, "nan"));
-  EXPECT_EQ(dosbox.errorlevel("RNUL.TXT"), 0);
-  EXPECT_EQ(dosbox.errorlevel("RTONUL.TXT"), 0);
-}
-
-// --- At the keyboard and the screen, through KEYS.COM.
 
 constexpr std::uint16_t kSnapshot = 0xffff;
 constexpr std::uint16_t kEnter = 0x1c0d;
@@ -160,61 +121,59 @@ struct ScreenCase {
   unsigned keys_read;
 };
 
-const std::vector<std::string> kTable = {"Vasha perv programma",
-                                         "visiliaet srednuu ocenku",
-                                         "Vvedite kolichestvo examenov:3",
-                                         "Ocenka examena1:5",
-                                         "Ocenka examena2:4",
-                                         "Ocenka examena3:4",
-                                         "Vasha srednia ocenka:4.333333"};
+using e2e::grade_prompt;
 
-std::vector<std::string> title_and(std::vector<std::string> rest) {
-  std::vector<std::string> rows{"Vasha perv programma", "visiliaet srednuu ocenku"};
+// The dialogue's text, as the screen shows it.
+const std::string kCount = e2e::kCountPrompt;
+const std::string kMean = e2e::kMeanLabel;
+
+// The screen's rows: the title, then `rest`.
+std::vector<std::string> title_and(const std::vector<std::string>& rest) {
+  std::vector<std::string> rows{e2e::kTitle1, e2e::kTitle2};
   rows.insert(rows.end(), rest.begin(), rest.end());
   return rows;
 }
+
+// The Overview's table: three exams, 5, 4 and 4, each answer on its line.
+const std::vector<std::string> kTable =
+    title_and({kCount + "3", grade_prompt(1) + "5", grade_prompt(2) + "4", grade_prompt(3) + "4",
+               kMean + "4.333333"});
 
 std::vector<ScreenCase> screen_cases() {
   const Script three = Script{}.type("3\r5\r4\r4\r");
   return {
       {"Table", Script{three}.snapshot().type("k"), "", false, kTable, 6, 29, 0x07, 0, 10},
       {"OneLineTypedAhead", Script{}.type("3 5 4 4\r").snapshot().type("k"), "", false,
-       title_and({"Vvedite kolichestvo examenov:3 5 4 4",
-                  "Ocenka examena1:Ocenka examena2:Ocenka examena3:Vasha srednia ocenka:4.333333"}),
+       title_and({kCount + "3 5 4 4",
+                  grade_prompt(1) + grade_prompt(2) + grade_prompt(3) + kMean + "4.333333"}),
        3, 77, 0x07, 0, 10},
       {"NegativeCount", Script{}.type("-2\r").snapshot().type("k"), "", false,
-       title_and({"Vvedite kolichestvo examenov:-2", "Vasha srednia ocenka:0"}), 3, 22, 0x07, 0, 5},
+       title_and({kCount + "-2", kMean + "0"}), 3, 22, 0x07, 0, 5},
       {"LetterForAGrade", Script{}.type("3\r5\rx\r").snapshot().type("k"), "", false,
-       title_and({"Vvedite kolichestvo examenov:3", "Ocenka examena1:5", "Ocenka examena2:x",
-                  "Ocenka examena3:Vasha srednia ocenka:5"}),
+       title_and({kCount + "3", grade_prompt(1) + "5", grade_prompt(2) + "x",
+                  grade_prompt(3) + kMean + "5"}),
        5, 38, 0x07, 0, 8},
       // DOSBox's line input shows the Ctrl+Z as its character; it ends the input all the same.
       {"CtrlZAndEnterAtAPrompt",
        Script{}.type("2\r").press(kCtrlZ).press(kEnter).snapshot().type("k"), "", false,
-       title_and({"Vvedite kolichestvo examenov:2", "Ocenka examena1:\x1a",
-                  "Ocenka examena2:Vasha srednia ocenka:0"}),
-       4, 38, 0x07, 0, 6},
+       title_and({kCount + "2", grade_prompt(1) + "\x1a", grade_prompt(2) + kMean + "0"}), 4, 38,
+       0x07, 0, 6},
       // Ctrl+C while a line is typed: the program installs no handler, so it is DOS's to act
       // on. DOSBox's line input takes it as the character 3, which then fails the read.
       {"CtrlCWhileALineIsTyped",
        Script{}.type("3\r").press(kCtrlC).type("5\r").snapshot().type("k"), "", false,
-       title_and({"Vvedite kolichestvo examenov:3",
-                  "Ocenka examena1:\x03"
-                  "5",
-                  "Ocenka examena2:Ocenka examena3:Vasha srednia ocenka:0"}),
+       title_and({kCount + "3", grade_prompt(1) + "\x03" + "5",
+                  grade_prompt(2) + grade_prompt(3) + kMean + "0"}),
        4, 54, 0x07, 0, 7},
       // A key without a character ends the wait; its second code is not left for the next
       // program (checked below for every case), nor is the key after it read.
       {"F1AtTheKeyWait", Script{}.type("1\r5\r").snapshot().press(kF1).type("x"), "", false,
-       title_and({"Vvedite kolichestvo examenov:1", "Ocenka examena1:5", "Vasha srednia ocenka:5"}),
-       4, 22, 0x07, 0, 6},
+       title_and({kCount + "1", grade_prompt(1) + "5", kMean + "5"}), 4, 22, 0x07, 0, 6},
       {"UpAtTheKeyWait", Script{}.type("1\r5\r").snapshot().press(kGreyUp).type("x"), "", false,
-       title_and({"Vvedite kolichestvo examenov:1", "Ocenka examena1:5", "Vasha srednia ocenka:5"}),
-       4, 22, 0x07, 0, 6},
+       title_and({kCount + "1", grade_prompt(1) + "5", kMean + "5"}), 4, 22, 0x07, 0, 6},
       // Ctrl+C at the key wait is a key: the program ends normally.
       {"CtrlCAtTheKeyWait", Script{}.type("1\r5\r").snapshot().press(kCtrlC).type("x"), "", false,
-       title_and({"Vvedite kolichestvo examenov:1", "Ocenka examena1:5", "Vasha srednia ocenka:5"}),
-       4, 22, 0x07, 0, 6},
+       title_and({kCount + "1", grade_prompt(1) + "5", kMean + "5"}), 4, 22, 0x07, 0, 6},
       // The cell under the cursor at the start is yellow on blue, blinking: the screen is
       // cleared yellow on blue, not blinking.
       {"ClearInTheAttributeFoundAtTheStart", Script{three}.snapshot().type("k"), "/A9E", false,
@@ -286,7 +245,7 @@ TEST(dos, AtTheKeyboardAndScreen) {
     // Nothing is written after the key.
     EXPECT_EQ(r.screens[1].cells, s.cells);
     if (c.output_to_file) {
-      EXPECT_EQ(dosbox.get("K" + n + ".OUT"), dialogue(3, "4.333333"));
+      EXPECT_EQ(dosbox.get("K" + n + ".OUT"), e2e::dialogue(3, "4.333333", "\r\n"));
     }
   }
 }
@@ -321,7 +280,7 @@ TEST(dos, KeysTypedAheadIntoTheBiosBuffer) {
   EXPECT_TRUE(f1.bios_buffer_empty);
   EXPECT_TRUE(f1.nothing_pending) << "the second code of F1 was left for the next program";
   ASSERT_EQ(f1.screens.size(), 1u);
-  EXPECT_EQ(f1.screens[0].text(4), "Vasha srednia ocenka:5");
+  EXPECT_EQ(f1.screens[0].text(4), kMean + "5");
 }
 
 // With less memory than its segment, the program starts only if the stack keeps 4 KiB above its
@@ -349,128 +308,6 @@ TEST(dos, StartsOnlyWithMemoryEnoughForItsStack) {
   for (int row = 0; row < 7; ++row) {
     EXPECT_EQ(enough.screens[0].text(row), kTable[static_cast<std::size_t>(row)]);
   }
-}
-
-// --- The mean, computed by the program's own averaging inside DOS.
-
-// The host's own: every step in single precision.
-std::string host_mean(const std::vector<std::int16_t>& grades, std::int16_t n) {
-  float y = 0;
-  for (const std::int16_t x : grades) y = y + x;
-  y = y / n;
-  char room[console::kNumberTextSize];
-  return std::string{console::float_text(y, room)};
-}
-
-struct MeanCase {
-  std::int16_t n;
-  std::vector<std::int16_t> grades;
-};
-
-std::string case_text(const MeanCase& c) {
-  std::string text = std::to_string(c.n);
-  for (const std::int16_t g : c.grades) text += " " + std::to_string(g);
-  return text + "\r\n";
-}
-
-// At least 100,000 cases: every count from 1 to 200 with grades of every size; means of odd
-// multiples of 1/128, the ties of the six decimals; sums past 2^24, where the additions round;
-// the smallest means, in scientific notation; and counts of 0 and below.
-std::vector<MeanCase> sample() {
-  std::mt19937 random(20261222);
-  std::vector<MeanCase> cases;
-  const auto uniform = [&](int low, int high) {
-    return static_cast<std::int16_t>(std::uniform_int_distribution<int>(low, high)(random));
-  };
-  const int kRanges[][2] = {{0, 5},        {1, 6},         {-5, 5},         {0, 100},
-                            {-1000, 1000}, {30000, 32767}, {-32768, 32767}, {-32768, -30000}};
-  for (int i = 0; i < 100'000; ++i) {
-    MeanCase c;
-    c.n = i % 10 == 0 ? uniform(1, 200) : uniform(1, 12);
-    const auto& range = kRanges[static_cast<std::size_t>(i) % std::size(kRanges)];
-    for (int k = 0; k < c.n; ++k) c.grades.push_back(uniform(range[0], range[1]));
-    cases.push_back(std::move(c));
-  }
-  for (int k = 1; k < 2000; k += 2) {  // k/128
-    MeanCase c{128, std::vector<std::int16_t>(128, 0)};
-    c.grades[0] = static_cast<std::int16_t>(k);
-    cases.push_back(std::move(c));
-  }
-  for (int i = 0; i < 40; ++i) {  // sums beyond 2^24 of big grades
-    MeanCase c;
-    c.n = uniform(513, 1500);
-    for (int k = 0; k < c.n; ++k) c.grades.push_back(uniform(32000, 32767));
-    cases.push_back(std::move(c));
-  }
-  for (const int n : {10'001, 20'000, 32'767}) {  // 1/n, 7/n and -3/n
-    for (const int s : {1, 7, -3}) {
-      MeanCase c{static_cast<std::int16_t>(n),
-                 std::vector<std::int16_t>(static_cast<std::size_t>(n), 0)};
-      c.grades[0] = static_cast<std::int16_t>(s);
-      cases.push_back(std::move(c));
-    }
-  }
-  for (const int n : {0, -1, -2, -32768}) cases.push_back({static_cast<std::int16_t>(n), {}});
-  return cases;
-}
-
-TEST(dos, MeansAreExactSinglePrecision) {
-  // The table of the averaging's cases, as literal texts.
-  struct Known {
-    MeanCase c;
-    const char* mean;
-  };
-  const std::vector<Known> known = {
-      {{3, {5, 4, 4}}, "4.333333"},
-      {{3, {5, 5, 4}}, "4.666667"},
-      {{2, {5, 4}}, "4.5"},
-      {{4, {5, 4, 3, 3}}, "3.75"},
-      {{3, {1, 0, 0}}, "0.333333"},
-      {{7, {1, 2, 2, 2, 2, 2, 2}}, "1.857143"},
-      {{2, {-1, 2}}, "0.5"},
-      {{2, {100, 99}}, "99.5"},
-      {{2, {32767, 32767}}, "32767"},
-      {{-2, {}}, "0"},
-      {{513, std::vector<std::int16_t>(513, 32767)}, "32767.001953"},
-  };
-  const std::vector<MeanCase> cases = sample();
-  ASSERT_GE(cases.size(), 100'000u);
-  std::string input;
-  for (const Known& k : known) input += case_text(k.c);
-  for (const MeanCase& c : cases) input += case_text(c);
-
-  DosBoxRun dosbox("means");
-  dosbox.put("CASES.TXT", input);
-  dosbox.line("MEANS <CASES.TXT >MEANS.TXT");
-  dosbox.keep_errorlevel("RC.TXT");
-  ASSERT_TRUE(dosbox.run(280)) << "DOSBox did not end";
-  EXPECT_EQ(dosbox.errorlevel("RC.TXT"), 0);
-
-  const std::string means = dosbox.get("MEANS.TXT");
-  std::size_t at = 0;
-  const auto next_line = [&]() {
-    const std::size_t end = means.find("\r\n", at);
-    if (end == std::string::npos) return std::string{"(missing)"};
-    std::string line = means.substr(at, end - at);
-    at = end + 2;
-    return line;
-  };
-  for (const Known& k : known) {
-    const std::string got = next_line();
-    EXPECT_EQ(got, k.mean) << case_text(k.c).substr(0, 40);
-    EXPECT_EQ(host_mean(k.c.grades, k.c.n), k.mean);
-  }
-  int wrong = 0;
-  for (const MeanCase& c : cases) {
-    const std::string got = next_line();
-    const std::string expected = host_mean(c.grades, c.n);
-    if (got != expected && ++wrong <= 10) {
-      ADD_FAILURE() << "DOS gives " << got << ", the host " << expected << " for "
-                    << case_text(c).substr(0, 60);
-    }
-  }
-  EXPECT_EQ(wrong, 0);
-  EXPECT_EQ(at, means.size()) << "more lines than cases";
 }
 
 }  // namespace
