@@ -7,10 +7,13 @@
 // The run's start and end. Before main runs, the device sets the run up: on POSIX, a reader that
 // has gone (SIGPIPE) no longer ends the program, and when standard input is a terminal, its
 // suspend key is switched off so that Ctrl+Z ends the input; on Windows, the screen's colours are
-// noted for clrscr. After main has returned, `cout` is flushed, the terminal is put back as the
-// user had it, and the exit status is 1 when some output was lost. Both happen in an object of
-// the device's standard_streams.cpp (console/posix/standard_streams.cpp,
-// console/windows/standard_streams.cpp).
+// noted for clrscr; on DOS, too. After main has returned, `cout` is flushed, the terminal is put
+// back as the user had it (on DOS, the second code of a key is not left for the next program),
+// and the exit status is 1 when some output was lost. Both happen in the device's
+// standard_streams.cpp: on POSIX and Windows in an object's constructor and destructor
+// (console/posix/standard_streams.cpp, console/windows/standard_streams.cpp); on DOS the start-up
+// calls the run's end in console/dos/standard_streams.cpp, and the colours are taken by a
+// constant of console/dos/screen_and_keyboard.cpp before main.
 
 #include "console/input_stream.h"
 #include "console/output_stream.h"
