@@ -1,0 +1,176 @@
+#include "console/line_view.h"
+
+#include <compare>
+
+#include "console/text_columns.h"
+
+namespace console {
+namespace {
+
+// A place on the screen: the row counted from the line's first, and the column.
+struct Spot {
+  std::size_t row;
+  std::size_t column;
+  auto operator<=>(const Spot&) const = default;
+};
+
+struct Layout {
+  std::size_t width;
+  std::size_t start;
+
+  // How the character at `at` is shown at this width: a two-column character on a screen of one
+  // column cannot be, and is shown as ?.
+  static Glyph glyph(std::string_view text, std::size_t at, std::size_t width) {
+    const Glyph glyph = glyph_of(text.substr(at, character_length(text, at)));
+    if (glyph.wide && width < 2) return {{'?', 0, 0, 0}, 1, 1, false};
+    return glyph;
+  }
+
+  // Where a glyph shown after `flow` begins: a wide one that would not fit begins the next row.
+  Spot place(Spot flow, const Glyph& glyph) const {
+    if (glyph.wide && flow.column + 2 > width) return {flow.row + 1, 0};
+    return flow;
+  }
+
+  // Where the next glyph may go, once `glyph` is shown at `spot`.
+  Spot after(Spot spot, const Glyph& glyph) const {
+    spot.column += glyph.columns;
+    while (spot.column >= width) {
+      spot.column -= width;
+      ++spot.row;
+    }
+    return spot;
+  }
+
+  // Where the glyphs of text[0, at) end: where the next would go, before any filling blank.
+  Spot flow_of(std::string_view text, std::size_t at) const {
+    Spot flow{0, start};
+    for (std::size_t i = 0; i < at;) {
+      const Glyph g = glyph(text, i, width);
+      flow = after(place(flow, g), g);
+      i += character_length(text, i);
+    }
+    return flow;
+  }
+
+  // Where the cursor stands when it is at byte `at`: on the glyph of the character there, or past
+  // the last.
+  Spot spot_of(std::string_view text, std::size_t at) const {
+    const Spot flow = flow_of(text, at);
+    return at < text.size() ? place(flow, glyph(text, at, width)) : flow;
+  }
+
+  // Shows text[from, end) from `flow`, where the cursor is; gives where it ends. Never leaves the
+  // terminal waiting to wrap.
+  Spot write(std::string_view text, std::size_t from, Spot flow, std::string& out) const {
+    const Spot begun = flow;
+    for (std::size_t i = from; i < text.size();) {
+      const Glyph g = glyph(text, i, width);
+      const Spot spot = place(flow, g);
+      if (spot != flow) out += ' ';  // the last column, which a wide glyph does not fit
+      out += g.shown();
+      flow = after(spot, g);
+      i += character_length(text, i);
+    }
+    if (flow != begun && flow.column == 0) out += "\r\n";
+    return flow;
+  }
+};
+
+void append_number(std::size_t n, std::string& out) {
+  char digits[20];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (count > 0) out += digits[--count];
+}
+
+void control(std::size_t n, char final_byte, std::string& out) {
+  out += "\x1b[";
+  append_number(n, out);
+  out += final_byte;
+}
+
+void move(Spot from, Spot to, std::string& out) {
+  if (to.row < from.row) control(from.row - to.row, 'A', out);
+  if (to.row > from.row) control(to.row - from.row, 'B', out);
+  if (to.column == from.column) return;
+  if (to.column == 0) {
+    out += '\r';
+  } else if (to.column > from.column) {
+    control(to.column - from.column, 'C', out);
+  } else {
+    control(from.column - to.column, 'D', out);
+  }
+}
+
+}  // namespace
+
+void LineView::begin(std::size_t width, std::size_t column, std::string& out) {
+  width_ = width == 0 ? 1 : width;
+  start_wrapped_ = column > 0 && column % width_ == 0;
+  if (start_wrapped_) out += "\r\n";
+  start_ = column % width_;
+  shown_.clear();
+  cursor_ = 0;
+}
+
+void LineView::show(std::string_view text, std::size_t cursor, std::string& out) {
+  const Layout layout{width_, start_};
+  const Spot was = layout.spot_of(shown_, cursor_);
+  if (text != shown_) {
+    std::size_t same = 0;  // the characters both begin with, which stay as they are
+    while (same < text.size() && same < shown_.size()) {
+      const std::size_t length = character_length(text, same);
+      if (character_length(shown_, same) != length ||
+          text.substr(same, length) != std::string_view(shown_).substr(same, length)) {
+        break;
+      }
+      same += length;
+    }
+    const Spot old_end = layout.flow_of(shown_, shown_.size());
+    const Spot from = layout.flow_of(text, same);
+    move(was, from, out);
+    const Spot end = layout.write(text, same, from, out);
+    if (old_end > end) out += "\x1b[J";
+    move(end, layout.spot_of(text, cursor), out);
+    shown_ = text;
+  } else {
+    move(was, layout.spot_of(text, cursor), out);
+  }
+  cursor_ = cursor;
+}
+
+void LineView::redraw(std::size_t width, std::size_t column, std::string_view text,
+                      std::size_t cursor, std::string& out) {
+  begin(width, column, out);
+  out += "\x1b[J";
+  show(text, cursor, out);
+}
+
+void LineView::finish_line(std::string& out) {
+  const Layout layout{width_, start_};
+  const Spot end = layout.flow_of(shown_, shown_.size());
+  move(layout.spot_of(shown_, cursor_), end, out);
+  // Where the line, or the prompt before it, filled its row, the cursor is on the next already.
+  const bool wrapped = end.column == 0 && (!shown_.empty() || start_wrapped_);
+  if (!wrapped) out += "\r\n";
+  shown_.clear();
+  cursor_ = 0;
+  start_ = 0;
+  start_wrapped_ = false;
+}
+
+void LineView::finish_text(std::string& out) {
+  const Layout layout{width_, start_};
+  const Spot end = layout.flow_of(shown_, shown_.size());
+  move(layout.spot_of(shown_, cursor_), end, out);
+  start_wrapped_ = end.column == 0 && (!shown_.empty() || start_wrapped_);
+  start_ = end.column;
+  shown_.clear();
+  cursor_ = 0;
+}
+
+}  // namespace console
