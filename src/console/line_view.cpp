@@ -7,12 +7,7 @@
 namespace console {
 namespace {
 
-// A place on the screen: the row counted from the line's first, and the column.
-struct Spot {
-  std::size_t row;
-  std::size_t column;
-  auto operator<=>(const Spot&) const = default;
-};
+using Spot = LineView::Spot;
 
 struct Layout {
   std::size_t width;
@@ -115,31 +110,38 @@ void LineView::begin(std::size_t width, std::size_t column, std::string& out) {
   start_ = column % width_;
   shown_.clear();
   cursor_ = 0;
+  cursor_spot_ = end_spot_ = {0, start_};
 }
 
 void LineView::show(std::string_view text, std::size_t cursor, std::string& out) {
   const Layout layout{width_, start_};
-  const Spot was = layout.spot_of(shown_, cursor_);
-  if (text != shown_) {
-    std::size_t same = 0;  // the characters both begin with, which stay as they are
-    while (same < text.size() && same < shown_.size()) {
-      const std::size_t length = character_length(text, same);
-      if (character_length(shown_, same) != length ||
-          text.substr(same, length) != std::string_view(shown_).substr(same, length)) {
-        break;
-      }
-      same += length;
-    }
-    const Spot old_end = layout.flow_of(shown_, shown_.size());
-    const Spot from = layout.flow_of(text, same);
-    move(was, from, out);
-    const Spot end = layout.write(text, same, from, out);
-    if (old_end > end) out += "\x1b[J";
-    move(end, layout.spot_of(text, cursor), out);
-    shown_ = text;
-  } else {
-    move(was, layout.spot_of(text, cursor), out);
+  if (text == shown_) {
+    const Spot spot = layout.spot_of(text, cursor);
+    move(cursor_spot_, spot, out);
+    cursor_spot_ = spot;
+    cursor_ = cursor;
+    return;
   }
+  // The characters both begin with stay as they are; the rest is shown again.
+  std::size_t same = 0;
+  Spot flow{0, start_};
+  while (same < text.size() && same < shown_.size()) {
+    const std::size_t length = character_length(text, same);
+    if (character_length(shown_, same) != length ||
+        text.substr(same, length) != std::string_view(shown_).substr(same, length)) {
+      break;
+    }
+    const Glyph g = Layout::glyph(text, same, width_);
+    flow = layout.after(layout.place(flow, g), g);
+    same += length;
+  }
+  move(cursor_spot_, flow, out);
+  const Spot end = layout.write(text, same, flow, out);
+  if (end_spot_ > end) out += "\x1b[J";
+  cursor_spot_ = cursor >= text.size() ? end : layout.spot_of(text, cursor);
+  move(end, cursor_spot_, out);
+  end_spot_ = end;
+  shown_ = text;
   cursor_ = cursor;
 }
 
@@ -151,26 +153,24 @@ void LineView::redraw(std::size_t width, std::size_t column, std::string_view te
 }
 
 void LineView::finish_line(std::string& out) {
-  const Layout layout{width_, start_};
-  const Spot end = layout.flow_of(shown_, shown_.size());
-  move(layout.spot_of(shown_, cursor_), end, out);
+  move(cursor_spot_, end_spot_, out);
   // Where the line, or the prompt before it, filled its row, the cursor is on the next already.
-  const bool wrapped = end.column == 0 && (!shown_.empty() || start_wrapped_);
+  const bool wrapped = end_spot_.column == 0 && (!shown_.empty() || start_wrapped_);
   if (!wrapped) out += "\r\n";
-  shown_.clear();
-  cursor_ = 0;
   start_ = 0;
   start_wrapped_ = false;
+  shown_.clear();
+  cursor_ = 0;
+  cursor_spot_ = end_spot_ = {0, 0};
 }
 
 void LineView::finish_text(std::string& out) {
-  const Layout layout{width_, start_};
-  const Spot end = layout.flow_of(shown_, shown_.size());
-  move(layout.spot_of(shown_, cursor_), end, out);
-  start_wrapped_ = end.column == 0 && (!shown_.empty() || start_wrapped_);
-  start_ = end.column;
+  move(cursor_spot_, end_spot_, out);
+  start_wrapped_ = end_spot_.column == 0 && (!shown_.empty() || start_wrapped_);
+  start_ = end_spot_.column;
   shown_.clear();
   cursor_ = 0;
+  cursor_spot_ = end_spot_ = {0, start_};
 }
 
 }  // namespace console

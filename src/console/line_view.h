@@ -27,6 +27,7 @@
 // The rows the line takes are assumed to be on the screen: a line taller than the screen has
 // its first rows scrolled off, and what is shown of them is not put right.
 
+#include <compare>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -57,12 +58,21 @@ class LineView {
   // there.
   void finish_text(std::string& out);
 
+  // The layout's unit: a place on the screen, the row counted from the line's first.
+  struct Spot {
+    std::size_t row;
+    std::size_t column;
+    auto operator<=>(const Spot&) const = default;
+  };
+
  private:
   std::size_t width_ = 80;
   std::size_t start_ = 0;       // the column where the line begins, on row 0
   bool start_wrapped_ = false;  // row 0 was begun by wrapping at the margin
   std::string shown_;           // the line as shown
   std::size_t cursor_ = 0;      // and its cursor
+  Spot cursor_spot_{0, 0};      // where the cursor is
+  Spot end_spot_{0, 0};         // where what is shown ends
 };
 
 }  // namespace console
