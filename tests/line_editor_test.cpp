@@ -11,6 +11,8 @@
 
 namespace {
 
+using e2e::PrintTo;  // so that a case of this file prints by its name
+
 // The keys as terminals send them.
 const std::string Left = "\x1b[D", Right = "\x1b[C", Up = "\x1b[A", Down = "\x1b[B";
 const std::string Home = "\x1b[H", End = "\x1b[F", Delete = "\x1b[3~", Esc = "\x1b";

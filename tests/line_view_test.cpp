@@ -14,6 +14,8 @@
 
 namespace {
 
+using e2e::PrintTo;  // so that a case of this file prints by its name
+
 // A terminal's screen as the line editor may use it: a grid of cells, a cursor, and the state of
 // waiting to wrap after the last column has been written. It interprets exactly the bytes the
 // editor says it sends, and takes anything else (or a motion past an edge of the screen, or one
