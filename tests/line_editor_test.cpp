@@ -13,6 +13,11 @@ namespace {
 
 using e2e::PrintTo;  // so that a case of this file prints by its name
 
+// Gives the editor one key, written as the bytes of a string.
+console::KeyResult press(console::LineEditor& editor, std::string_view key) {
+  return editor.press({reinterpret_cast<const unsigned char*>(key.data()), key.size()});
+}
+
 // The keys as terminals send them.
 const std::string Left = "\x1b[D", Right = "\x1b[C", Up = "\x1b[A", Down = "\x1b[B";
 const std::string Home = "\x1b[H", End = "\x1b[F", Delete = "\x1b[3~", Esc = "\x1b";
@@ -31,7 +36,7 @@ Typed type(const std::vector<std::string>& keys, console::LineHistory& history) 
   console::LineEditor editor(history);
   Typed typed;
   for (const std::string& key : keys) {
-    const console::KeyResult result = editor.press(key);
+    const console::KeyResult result = press(editor, key);
     typed.bell = typed.bell || result.bell;
     if (result.end == console::LineEnd::end_of_input) {
       typed.delivered += "<end>";
@@ -219,18 +224,18 @@ TEST(LineEditor, ALineHoldsAtMostTheKernelsLineLengthAndRefusesMoreWithTheBell) 
   console::LineHistory history;
   console::LineEditor editor(history);
   for (std::size_t i = 0; i < console::kLongestLine - 1; ++i) {
-    ASSERT_FALSE(editor.press("1").bell) << i;
+    ASSERT_FALSE(press(editor, "1").bell) << i;
   }
-  EXPECT_TRUE(editor.press("\xc3\xa9").bell);  // two bytes do not fit in the one left: none go in
+  EXPECT_TRUE(press(editor, "\xc3\xa9").bell);  // two bytes do not fit in the one left: none go in
   EXPECT_EQ(editor.text().size(), console::kLongestLine - 1);
-  EXPECT_FALSE(editor.press("2").bell);
-  EXPECT_TRUE(editor.press("3").bell);
-  EXPECT_TRUE(editor.press("\t").bell);
+  EXPECT_FALSE(press(editor, "2").bell);
+  EXPECT_TRUE(press(editor, "3").bell);
+  EXPECT_TRUE(press(editor, "\t").bell);
   EXPECT_EQ(editor.text().size(), console::kLongestLine);
   EXPECT_EQ(editor.text().back(), '2');
-  EXPECT_FALSE(editor.press(Backspace).bell);  // editing goes on
-  EXPECT_FALSE(editor.press("4").bell);
-  const console::KeyResult enter = editor.press(Enter);  // the line end always fits
+  EXPECT_FALSE(press(editor, Backspace).bell);  // editing goes on
+  EXPECT_FALSE(press(editor, "4").bell);
+  const console::KeyResult enter = press(editor, Enter);  // the line end always fits
   EXPECT_EQ(enter.end, console::LineEnd::line);
   EXPECT_FALSE(enter.bell);
   EXPECT_EQ(editor.text(), std::string(console::kLongestLine - 1, '1') + "4");
@@ -240,7 +245,7 @@ TEST(LineEditor, ATypedAheadRunIsTakenKeyByKeyUpToTheLineEnd) {
   console::LineHistory history;
   console::LineEditor editor(history);
   // As if the device had been given several keys at once: the line ends at the first Enter.
-  const console::KeyResult result = editor.press("12\x1b[D3\r45\r");
+  const console::KeyResult result = press(editor, "12\x1b[D3\r45\r");
   EXPECT_EQ(result.end, console::LineEnd::line);
   EXPECT_EQ(editor.text(), "132");
 }

@@ -16,6 +16,11 @@ namespace {
 
 using e2e::PrintTo;  // so that a case of this file prints by its name
 
+// Gives the editor one key, written as the bytes of a string.
+console::KeyResult give_key(console::LineEditor& editor, std::string_view key) {
+  return editor.press({reinterpret_cast<const unsigned char*>(key.data()), key.size()});
+}
+
 // A terminal's screen as the line editor may use it: a grid of cells, a cursor, and the state of
 // waiting to wrap after the last column has been written. It interprets exactly the bytes the
 // editor says it sends, and takes anything else (or a motion past an edge of the screen, or one
@@ -287,7 +292,7 @@ class Terminal {
   }
 
   void press(const std::string& key) {
-    const console::KeyResult result = editor_.press(key);
+    const console::KeyResult result = give_key(editor_, key);
     out_.clear();
     switch (result.end) {
       case console::LineEnd::none:

@@ -60,7 +60,7 @@ TEST(TextColumns, EachCharacterIsCutAndShownInOneOrTwoColumns) {
     const std::size_t length = console::character_length(c.text, 0);
     EXPECT_EQ(length, c.length) << c.text;
     const console::Glyph glyph = console::glyph_of(c.text.substr(0, length));
-    EXPECT_EQ(glyph.shown(), c.shown) << c.text;
+    EXPECT_EQ(console::shown(glyph), c.shown) << c.text;
     EXPECT_EQ(glyph.columns, c.columns) << c.text;
     EXPECT_EQ(glyph.wide, c.columns == 2 && c.shown.size() > 2) << c.text;
   }

@@ -18,10 +18,6 @@ void LineEditor::new_line() {
   recalled_ = history_->size();
 }
 
-KeyResult LineEditor::press(std::string_view key) {
-  return press(std::span(reinterpret_cast<const unsigned char*>(key.data()), key.size()));
-}
-
 KeyResult LineEditor::press(std::span<const unsigned char> key) {
   KeyResult result;
   while (!key.empty() && result.end == LineEnd::none) {
@@ -92,7 +88,7 @@ KeyResult LineEditor::press_one(std::span<const unsigned char> key) {
 
 bool LineEditor::insert(std::span<const unsigned char> bytes) {
   if (bytes.size() > kLongestLine - text_.size()) return false;
-  text_.insert(cursor_, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  text_.insert(text_.begin() + static_cast<std::ptrdiff_t>(cursor_), bytes.begin(), bytes.end());
   // Bytes that begin no character may join the ones beside them into one: the cursor goes past it.
   cursor_ = boundary_at_or_after(text_, cursor_ + bytes.size());
   return true;

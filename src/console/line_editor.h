@@ -55,10 +55,9 @@ class LineEditor {
   // One key, as key_length cuts the bytes read. Bytes that hold more than one key are taken key
   // by key, up to the one that ends the line.
   KeyResult press(std::span<const unsigned char> key);
-  KeyResult press(std::string_view key);
 
-  std::string_view text() const { return text_; }
-  std::size_t cursor() const { return cursor_; }  // in bytes from the start of text()
+  [[nodiscard]] std::string_view text() const { return text_; }
+  [[nodiscard]] std::size_t cursor() const { return cursor_; }  // in bytes from the start of text()
 
   // Empties the line for the next one, once an ended one has been given to the reader.
   void new_line();
@@ -68,8 +67,8 @@ class LineEditor {
   bool insert(std::span<const unsigned char> bytes);
   void erase(std::size_t from, std::size_t to);
   void recall(std::size_t index);
-  std::size_t previous_boundary() const;
-  std::size_t next_boundary() const;
+  [[nodiscard]] std::size_t previous_boundary() const;
+  [[nodiscard]] std::size_t next_boundary() const;
 
   LineHistory* history_;
   std::string text_;

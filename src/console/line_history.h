@@ -17,8 +17,10 @@ inline constexpr std::size_t kHistoryBytes = 8192;
 class LineHistory {
  public:
   void add(std::string_view line);
-  std::size_t size() const { return lines_.size(); }
-  std::string_view at(std::size_t index) const { return lines_[index]; }  // 0 is the oldest
+  [[nodiscard]] std::size_t size() const { return lines_.size(); }
+  [[nodiscard]] std::string_view at(std::size_t index) const {
+    return lines_[index];
+  }  // 0 is the oldest
 
  private:
   std::vector<std::string> lines_;

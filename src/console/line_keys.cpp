@@ -117,6 +117,25 @@ LineKey control_sequence(std::span<const unsigned char> rest) {
   return cursor_letter(final_byte);
 }
 
+// ESC and at least one byte more.
+// NOLINTNEXTLINE(misc-no-recursion)
+std::size_t escape_key_length(std::span<const unsigned char> bytes) {
+  if (bytes[1] == '[') {
+    if (bytes.size() >= 3 && bytes[2] == '[') return std::min<std::size_t>(4, bytes.size());
+    for (std::size_t i = 2; i < bytes.size(); ++i) {
+      const unsigned char c = bytes[i];
+      if (c >= 0x40 && c <= 0x7E) return i + 1;  // the final byte
+      if (c < 0x20 || c > 0x3F) return i;        // broken off: c begins the next key
+    }
+    return bytes.size();
+  }
+  if (bytes[1] == 'O') {
+    if (bytes.size() >= 3 && (bytes[2] < 0x20 || bytes[2] == 0x7F)) return 2;  // Alt+O
+    return std::min<std::size_t>(3, bytes.size());
+  }
+  return 1 + key_length(bytes.subspan(1));  // Alt and a key
+}
+
 }  // namespace
 
 LineKey line_key(std::span<const unsigned char> key) {
@@ -140,27 +159,12 @@ LineKey line_key(std::span<const unsigned char> key) {
 std::size_t key_length(std::span<const unsigned char> bytes) {
   if (bytes.size() <= 1) return bytes.size();
   const unsigned char lead = bytes[0];
-  if (lead == kEscape) {
-    if (bytes[1] == '[') {
-      if (bytes.size() >= 3 && bytes[2] == '[') return std::min<std::size_t>(4, bytes.size());
-      for (std::size_t i = 2; i < bytes.size(); ++i) {
-        const unsigned char c = bytes[i];
-        if (c >= 0x40 && c <= 0x7E) return i + 1;  // the final byte
-        if (c < 0x20 || c > 0x3F) return i;        // broken off: c begins the next key
-      }
-      return bytes.size();
-    }
-    if (bytes[1] == 'O') {
-      if (bytes.size() >= 3 && (bytes[2] < 0x20 || bytes[2] == 0x7F)) return 2;  // Alt+O
-      return std::min<std::size_t>(3, bytes.size());
-    }
-    return 1 + key_length(bytes.subspan(1));  // Alt and a key
-  }
+  if (lead == kEscape) return escape_key_length(bytes);
   const std::size_t length = std::min(utf8_length(lead), bytes.size());
   for (std::size_t i = 1; i < length; ++i) {
     if (!is_continuation(bytes[i])) return i;
   }
-  return length == 1 ? 1 : length;
+  return length;
 }
 
 }  // namespace console

@@ -1,7 +1,5 @@
 #include "console/line_view.h"
 
-#include <compare>
-
 #include "console/text_columns.h"
 
 namespace console {
@@ -9,9 +7,17 @@ namespace {
 
 using Spot = LineView::Spot;
 
-struct Layout {
-  std::size_t width;
-  std::size_t start;
+bool same(Spot a, Spot b) {
+  return a.row == b.row && a.column == b.column;
+}
+
+bool beyond(Spot a, Spot b) {
+  return a.row > b.row || (a.row == b.row && a.column > b.column);
+}
+
+class Layout {
+ public:
+  Layout(std::size_t width, std::size_t start) : width_(width), start_(start) {}
 
   // How the character at `at` is shown at this width: a two-column character on a screen of one
   // column cannot be, and is shown as ?.
@@ -22,26 +28,26 @@ struct Layout {
   }
 
   // Where a glyph shown after `flow` begins: a wide one that would not fit begins the next row.
-  Spot place(Spot flow, const Glyph& glyph) const {
-    if (glyph.wide && flow.column + 2 > width) return {flow.row + 1, 0};
+  [[nodiscard]] Spot place(Spot flow, const Glyph& glyph) const {
+    if (glyph.wide && flow.column + 2 > width_) return {flow.row + 1, 0};
     return flow;
   }
 
   // Where the next glyph may go, once `glyph` is shown at `spot`.
-  Spot after(Spot spot, const Glyph& glyph) const {
+  [[nodiscard]] Spot after(Spot spot, const Glyph& glyph) const {
     spot.column += glyph.columns;
-    while (spot.column >= width) {
-      spot.column -= width;
+    while (spot.column >= width_) {
+      spot.column -= width_;
       ++spot.row;
     }
     return spot;
   }
 
   // Where the glyphs of text[0, at) end: where the next would go, before any filling blank.
-  Spot flow_of(std::string_view text, std::size_t at) const {
-    Spot flow{0, start};
+  [[nodiscard]] Spot flow_of(std::string_view text, std::size_t at) const {
+    Spot flow{0, start_};
     for (std::size_t i = 0; i < at;) {
-      const Glyph g = glyph(text, i, width);
+      const Glyph g = glyph(text, i, width_);
       flow = after(place(flow, g), g);
       i += character_length(text, i);
     }
@@ -50,9 +56,9 @@ struct Layout {
 
   // Where the cursor stands when it is at byte `at`: on the glyph of the character there, or past
   // the last.
-  Spot spot_of(std::string_view text, std::size_t at) const {
+  [[nodiscard]] Spot spot_of(std::string_view text, std::size_t at) const {
     const Spot flow = flow_of(text, at);
-    return at < text.size() ? place(flow, glyph(text, at, width)) : flow;
+    return at < text.size() ? place(flow, glyph(text, at, width_)) : flow;
   }
 
   // Shows text[from, end) from `flow`, where the cursor is; gives where it ends. Never leaves the
@@ -60,16 +66,20 @@ struct Layout {
   Spot write(std::string_view text, std::size_t from, Spot flow, std::string& out) const {
     const Spot begun = flow;
     for (std::size_t i = from; i < text.size();) {
-      const Glyph g = glyph(text, i, width);
+      const Glyph g = glyph(text, i, width_);
       const Spot spot = place(flow, g);
-      if (spot != flow) out += ' ';  // the last column, which a wide glyph does not fit
-      out += g.shown();
+      if (!same(spot, flow)) out += ' ';  // the last column, which a wide glyph does not fit
+      out += shown(g);
       flow = after(spot, g);
       i += character_length(text, i);
     }
-    if (flow != begun && flow.column == 0) out += "\r\n";
+    if (!same(flow, begun) && flow.column == 0) out += "\r\n";
     return flow;
   }
+
+ private:
+  std::size_t width_;
+  std::size_t start_;
 };
 
 void append_number(std::size_t n, std::string& out) {
@@ -137,7 +147,7 @@ void LineView::show(std::string_view text, std::size_t cursor, std::string& out)
   }
   move(cursor_spot_, flow, out);
   const Spot end = layout.write(text, same, flow, out);
-  if (end_spot_ > end) out += "\x1b[J";
+  if (beyond(end_spot_, end)) out += "\x1b[J";
   cursor_spot_ = cursor >= text.size() ? end : layout.spot_of(text, cursor);
   move(end, cursor_spot_, out);
   end_spot_ = end;

@@ -27,7 +27,6 @@
 // The rows the line takes are assumed to be on the screen: a line taller than the screen has
 // its first rows scrolled off, and what is shown of them is not put right.
 
-#include <compare>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -58,11 +57,10 @@ class LineView {
   // there.
   void finish_text(std::string& out);
 
-  // The layout's unit: a place on the screen, the row counted from the line's first.
+  // A place on the screen: the row counted from the line's first, and the column.
   struct Spot {
     std::size_t row;
     std::size_t column;
-    auto operator<=>(const Spot&) const = default;
   };
 
  private:

@@ -1,7 +1,6 @@
 #include "console/text_columns.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace console {
 namespace {
@@ -53,12 +52,20 @@ constexpr Range kNoWidth[] = {
     {0xE0000, 0xE0FFF},
 };
 
+// Whether `c` is in one of the ranges of `table`, which are sorted and apart.
 template <std::size_t N>
 bool in(const Range (&table)[N], char32_t c) {
-  const auto* after =
-      std::upper_bound(std::begin(table), std::end(table), c,
-                       [](char32_t value, const Range& r) { return value < r.first; });
-  return after != std::begin(table) && c <= std::prev(after)->last;
+  std::size_t low = 0;  // the first range that does not end before c, found by halving
+  std::size_t high = N;
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (table[middle].last < c) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low < N && table[low].first <= c;
 }
 
 unsigned char byte(std::string_view text, std::size_t at) {

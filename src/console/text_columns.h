@@ -46,8 +46,12 @@ struct Glyph {
   std::size_t size;     // the number of them used
   std::size_t columns;  // 1 or 2
   bool wide;            // one character two columns wide; else `columns` characters of one column
-  std::string_view shown() const { return {bytes, size}; }
 };
+
+// What is sent to show `glyph`.
+inline std::string_view shown(const Glyph& glyph) {
+  return {glyph.bytes, glyph.size};
+}
 
 // How the character `character` (as character_length cuts it) is shown.
 Glyph glyph_of(std::string_view character);
