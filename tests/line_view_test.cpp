@@ -541,6 +541,16 @@ TEST(LineOnScreen, TypingAtTheEndSendsTheCharacterAlone) {
   EXPECT_TRUE(terminal.shows_the_line());
 }
 
+TEST(LineOnScreen, AScreenOfUnknownWidthIsTakenAsEightyColumns) {
+  console::LineView view;
+  std::string out;
+  view.begin(0, 0, out);
+  view.show(std::string(79, '1'), 79, out);
+  EXPECT_EQ(out, std::string(79, '1'));
+  view.show(std::string(80, '1'), 80, out);
+  EXPECT_EQ(out, std::string(80, '1') + "\r\n");
+}
+
 TEST(LineOnScreen, ARefusedKeyRingsTheBellAndShowsNothing) {
   Terminal terminal(80, 80, kCount);
   for (std::size_t i = 0; i < console::kLongestLine; ++i) terminal.press("9");

@@ -114,7 +114,7 @@ void move(Spot from, Spot to, std::string& out) {
 }  // namespace
 
 void LineView::begin(std::size_t width, std::size_t column, std::string& out) {
-  width_ = width == 0 ? 1 : width;
+  width_ = width == 0 ? kUnknownWidth : width;
   start_wrapped_ = column > 0 && column % width_ == 0;
   if (start_wrapped_) out += "\r\n";
   start_ = column % width_;

@@ -33,11 +33,14 @@
 
 namespace console {
 
+// The width taken when the terminal does not tell its own (it gives 0).
+inline constexpr std::size_t kUnknownWidth = 80;
+
 class LineView {
  public:
   // A new, empty line begins at the cursor, `column` columns (any number) after the last line
-  // end on a screen `width` columns wide. When those columns fill their last row exactly, the
-  // terminal is waiting to wrap, and the line begins on the next row.
+  // end on a screen `width` columns wide (0: kUnknownWidth). When those columns fill their last
+  // row exactly, the terminal is waiting to wrap, and the line begins on the next row.
   void begin(std::size_t width, std::size_t column, std::string& out);
 
   // Brings the screen from what was last shown to `text` with its cursor at byte `cursor`.
