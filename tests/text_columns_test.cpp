@@ -5,6 +5,12 @@
 #include <string>
 #include <string_view>
 
+#ifndef _WIN32
+#include <wchar.h>
+
+#include <clocale>
+#endif
+
 namespace {
 
 // The character each text begins with: how many bytes it has, what is sent to show it and in how
@@ -34,7 +40,7 @@ TEST(TextColumns, EachCharacterIsCutAndShownInOneOrTwoColumns) {
       {"\xef\xbc\xa1", 3, "\xef\xbc\xa1", 2},          // fullwidth A
       {"\xef\xbd\xb1", 3, "\xef\xbd\xb1", 1},          // halfwidth katakana A
       {"\xf0\x9f\x98\x80", 4, "\xf0\x9f\x98\x80", 2},  // a smiling face
-      {"\xf0\x9f\x99\x90", 4, "\xf0\x9f\x99\x90", 1},  // just past the emoticons
+      {"\xf0\x9f\x99\x90", 4, "?", 1},                 // just past the emoticons, of no sure width
       {"\xf0\xa0\x80\x80", 4, "\xf0\xa0\x80\x80", 2},  // CJK extension B
       {"\xcc\x81", 2, "?", 1},                         // a combining acute accent
       {"\xe2\x80\x8b", 3, "?", 1},                     // zero-width space
@@ -43,11 +49,18 @@ TEST(TextColumns, EachCharacterIsCutAndShownInOneOrTwoColumns) {
       {"\xe1\x85\xa0", 3, "?", 1},                     // a Hangul medial vowel
       {"\xc2\x85", 2, "?", 1},                         // a C1 control
       {"\xc2\xa0", 2, "\xc2\xa0", 1},                  // no-break space
-      {"\xc0\x80", 1, "?", 1},                         // overlong
-      {"\xe0\x80\x80", 1, "?", 1},                     // overlong
-      {"\xf0\x80\x80\x80", 1, "?", 1},                 // overlong
-      {"\xed\xa0\x80", 1, "?", 1},                     // a surrogate
-      {"\xf4\x90\x80\x80", 1, "?", 1},                 // past U+10FFFF
+      {"\xce\xa9", 2, "\xce\xa9", 1},                  // Greek Omega
+      {"\xe2\x94\x80", 3, "\xe2\x94\x80", 1},          // a box-drawing line
+      {"\xc2\xad", 2, "?", 1},          // soft hyphen, which some terminals do not show
+      {"\xe0\xa4\x95", 3, "?", 1},      // a Devanagari letter, whose marks join it
+      {"\xe0\xb8\x81", 3, "?", 1},      // a Thai letter
+      {"\xee\x80\x80", 3, "?", 1},      // private use
+      {"\xf0\x90\x80\x80", 4, "?", 1},  // a Linear B syllable, of no sure width
+      {"\xc0\x80", 1, "?", 1},          // overlong
+      {"\xe0\x80\x80", 1, "?", 1},      // overlong
+      {"\xf0\x80\x80\x80", 1, "?", 1},  // overlong
+      {"\xed\xa0\x80", 1, "?", 1},      // a surrogate
+      {"\xf4\x90\x80\x80", 1, "?", 1},  // past U+10FFFF
       {"\xf5\x80\x80\x80", 1, "?", 1},
       {"\xff", 1, "?", 1},
       {"\x80", 1, "?", 1},      // a continuation byte alone
@@ -70,29 +83,58 @@ TEST(TextColumns, TheEdgesOfTheWidthTables) {
   struct Edge {
     char32_t code_point;
     bool wide;
-    bool no_width;
+    bool narrow;
   };
   const Edge edges[] = {
-      {0x10FF, false, false}, {0x1100, true, false},   {0x115F, true, false},
-      {0x1160, false, true},  {0x11FF, false, true},   {0x1200, false, false},
-      {0x2E7F, false, false}, {0x2E80, true, false},   {0x3029, true, false},
-      {0x302A, false, true},  {0x302D, false, true},   {0x302E, true, false},
-      {0x303E, true, false},  {0x303F, false, false},  {0x3040, false, false},
-      {0x3041, true, false},  {0x3098, true, false},   {0x3099, false, true},
-      {0x309B, true, false},  {0x9FFF, true, false},   {0xA4CF, true, false},
-      {0xA4D0, false, false}, {0xD7A3, true, false},   {0xD7A4, false, false},
-      {0xFF00, true, false},  {0xFF60, true, false},   {0xFF61, false, false},
-      {0xFFE6, true, false},  {0xFFE7, false, false},  {0x02FF, false, false},
-      {0x0300, false, true},  {0x036F, false, true},   {0x0370, false, false},
-      {0xFEFF, false, true},  {0x1F64F, true, false},  {0x1F650, false, false},
-      {0x2FFFD, true, false}, {0x2FFFE, false, false}, {0xE0001, false, true},
+      {0x00A0, false, true},   {0x00AC, false, true},  {0x00AD, false, false},
+      {0x02FF, false, true},   {0x0300, false, false}, {0x036F, false, false},
+      {0x0370, false, true},   {0x0482, false, true},  {0x0483, false, false},
+      {0x0489, false, false},  {0x048A, false, true},  {0x0590, false, false},
+      {0x05BF, false, false},  {0x05D0, false, true},  {0x10FF, false, true},
+      {0x1100, true, false},   {0x115F, true, false},  {0x1160, false, false},
+      {0x200B, false, false},  {0x2010, false, true},  {0x2028, false, false},
+      {0x20CF, false, true},   {0x20D0, false, false}, {0x2190, false, true},
+      {0x2328, false, true},   {0x2329, true, false},  {0x232B, false, true},
+      {0x2BFF, false, true},   {0x2D7F, false, false}, {0x2DE0, false, false},
+      {0x2E7F, false, true},   {0x2E80, true, false},  {0x3029, true, false},
+      {0x302A, false, false},  {0x302D, false, false}, {0x302E, true, false},
+      {0x303E, true, false},   {0x303F, false, false}, {0x3041, true, false},
+      {0x3098, true, false},   {0x3099, false, false}, {0x309B, true, false},
+      {0x9FFF, true, false},   {0xA4CF, true, false},  {0xA4D0, false, false},
+      {0xD7A3, true, false},   {0xD7A4, false, false}, {0xE000, false, false},
+      {0xFE0F, false, false},  {0xFEFF, false, false}, {0xFF00, true, false},
+      {0xFF60, true, false},   {0xFF61, false, true},  {0xFFE6, true, false},
+      {0xFFE7, false, false},  {0xFFFD, false, true},  {0x1F64F, true, false},
+      {0x1F650, false, false}, {0x2FFFD, true, false}, {0x2FFFE, false, false},
+      {0xE0001, false, false},
   };
   for (const auto& e : edges) {
     EXPECT_EQ(console::is_wide(e.code_point), e.wide) << std::hex << unsigned(e.code_point);
-    EXPECT_EQ(console::has_no_width(e.code_point), e.no_width)
-        << std::hex << unsigned(e.code_point);
+    EXPECT_EQ(console::is_narrow(e.code_point), e.narrow) << std::hex << unsigned(e.code_point);
   }
 }
+
+#ifndef _WIN32
+// The widths of the table are the C library's where the table gives one, for every code point
+// the library knows (it gives -1 for those not assigned).
+TEST(TextColumns, AgreeWithTheCLibrarysWidths) {
+  const char* const before = std::setlocale(LC_CTYPE, nullptr);
+  const std::string locale_before = before ? before : "C";
+  if (!std::setlocale(LC_CTYPE, "C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale";
+  int disagreements = 0;
+  for (char32_t c = 0xA0; c < 0x110000 && disagreements < 10; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const int width = wcwidth(static_cast<wchar_t>(c));
+    if (width < 0) continue;
+    const bool wide = console::is_wide(c);
+    if ((wide && width != 2) || (console::is_narrow(c) && width != 1)) {
+      ADD_FAILURE() << "U+" << std::hex << unsigned(c) << ": the library's width is " << width;
+      ++disagreements;
+    }
+  }
+  std::setlocale(LC_CTYPE, locale_before.c_str());
+}
+#endif
 
 TEST(TextColumns, BoundariesAreFoundFromTheStart) {
   // a, e acute (2 bytes), an invalid byte, a CJK ideograph (3 bytes): boundaries 0 1 3 4 7.

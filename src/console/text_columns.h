@@ -10,15 +10,25 @@
 //
 // How each is shown, always in one or two columns, so that the line's layout is known without
 // asking the terminal:
-//   a printable ASCII character or a character beyond ASCII    as itself: one column, or two for
-//                                                              an East Asian wide or fullwidth one
-//   Tab                                                        a blank, one column
-//   any other control byte, 0 to 31                            ^ and a letter (26 is ^Z): two
-//                                                              columns, as the terminal echoes it
-//   an invalid byte, a C1 control (U+0080 to U+009F), a        ? in one column: a terminal would
-//   combining mark or another character of no width of its     show it in no column, or join it
-//   own (zero-width spaces and joiners, direction marks,       to the character before, or in a
-//   variation selectors)                                       width of its own choosing
+//   a printable ASCII character                  as itself, one column
+//   an East Asian wide or fullwidth character    as itself, two columns (is_wide)
+//   a character of a script or a set of          as itself, one column (is_narrow)
+//   symbols that every terminal shows in one
+//   column
+//   Tab                                          a blank, one column
+//   any other control byte, 0 to 31              ^ and a letter (26 is ^Z): two columns, as the
+//                                                terminal echoes it
+//   Delete (127, which Backspace sends and so    ? in one column
+//   is never typed), an invalid byte, and every
+//   other character: C1 controls, combining
+//   marks, characters of no width (zero-width
+//   spaces and joiners, direction marks,
+//   variation selectors), the scripts whose
+//   marks join the letter before, private use
+//   characters, code points not yet assigned
+// A terminal shows those last in no column, or joins them to the character before, or gives them
+// a width of its own choosing: shown as themselves they would put the cursor out of step with
+// the line. A combining mark typed after its letter therefore shows as a ? after it.
 // The text itself keeps every byte as it was typed; only what is shown differs.
 
 #include <cstddef>
@@ -37,8 +47,8 @@ std::size_t boundary_at_or_before(std::string_view text, std::size_t at);
 // Whether the code point is shown in two columns (East Asian wide and fullwidth characters).
 bool is_wide(char32_t code_point);
 
-// Whether the code point has no width of its own (combining marks, zero-width characters).
-bool has_no_width(char32_t code_point);
+// Whether the code point is one that every terminal shows in one column.
+bool is_narrow(char32_t code_point);
 
 // What a character is shown as.
 struct Glyph {
