@@ -4,7 +4,8 @@
 // a time (key_is_complete tells when the bytes read make one), and what the line editor makes of
 // them.
 //
-//   a printable character, Tab, and any control byte not named below     inserted
+//   a printable character, Tab, and any control byte not named below     inserted (Ctrl+Z, 26,
+//                                                                         among them)
 //   Enter: 13, or 10                                                      ends the line
 //   Ctrl+D (4)                                                            ends the input
 //   Left: ESC [ D, ESC O D; Ctrl+B (2)                                    one character left

@@ -5,15 +5,16 @@
 // width and the column where the line begins, after the prompt; a line wider than the screen
 // wraps onto the rows below and stays editable. Each character is shown as text_columns.h says,
 // in one or two columns; a two-column character that would begin in the last column begins the
-// next row instead, and a blank fills the last column.
+// next row instead, and a blank fills the last column (on a screen one column wide, it shows as
+// ?).
 //
 // What is sent, and what each does:
 //   the characters' glyphs and blanks   shown at the cursor, which moves right past them; past
 //                                       the last column the terminal goes on to the next row
 //   CR                                  to the first column of the row
-//   CR LF                               from where the row was filled up to the right margin, to
-//                                       the first column of the next row, scrolling the screen up
-//                                       when that was the bottom row
+//   CR LF                               to the first column of the next row, scrolling the screen
+//                                       up from the bottom row: for Enter, as the terminal echoes
+//                                       it, and once what is shown fills a row to the margin
 //   ESC [ n A, ESC [ n B                n rows up, down (to rows the line has already reached)
 //   ESC [ n C, ESC [ n D                n columns right, left
 //   ESC [ J                             erases from the cursor to the end of the screen
@@ -46,9 +47,10 @@ class LineView {
   // Brings the screen from what was last shown to `text` with its cursor at byte `cursor`.
   void show(std::string_view text, std::size_t cursor, std::string& out);
 
-  // Shows `text` whole, as begin would begin it, with the cursor where the line begins and what
-  // the screen shows from there to its end not the line's: after a stop or a change of width,
-  // once the device has shown the prompt again.
+  // Shows `text` whole, with its cursor at byte `cursor`, on a screen of which nothing is known
+  // but that the cursor is `column` columns after the last line end, as for begin: the device
+  // has just shown the prompt again, after a stop or a change of width. What the screen showed
+  // from there on is erased first.
   void redraw(std::size_t width, std::size_t column, std::string_view text, std::size_t cursor,
               std::string& out);
 
