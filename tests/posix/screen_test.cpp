@@ -719,6 +719,30 @@ TEST(screen, ALineWiderThanThePaneWrapsAndStaysEditable) {
   expect_clean_ending(pane);
 }
 
+// The pane made narrower while a line is typed: the prompt and the line are shown again on the
+// next row, at the new width, and editing goes on there.
+TEST(screen, ANewWidthShowsTheLineAgainOnTheNextRow) {
+  Pane pane;
+  ASSERT_TRUE(shows(pane, {kTitle1, kTitle2, std::string{kCountPrompt}}, 29, 2));
+  pane.type("1");
+  pane.press("Enter");
+  const std::string prompt = grade_prompt(1);
+  ASSERT_TRUE(edit(pane, prompt, 3, {"12345", "Left Left", "12345", 3}));
+  pane.resize_width(60);
+  ASSERT_TRUE(edit(pane, prompt, 4, {"", "", "12345", 3}));
+  ASSERT_TRUE(edit(pane, prompt, 4, {"", "BSpace", "1245", 2}));
+  pane.press("Enter");
+  Screen last;
+  ASSERT_TRUE(pane.wait_until(
+      [](const Screen& s) { return s.lines[5] == "Vasha srednia ocenka:1245" && s.cursor_y == 5; },
+      last))
+      << testing::PrintToString(last);
+  ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
+  pane.type("k");
+  ASSERT_TRUE(pane.wait_until([](const Screen& s) { return s.ended; }, last));
+  expect_clean_ending(pane);
+}
+
 // A line holds 4095 bytes at most: a key past that is refused with the bell, and the line read
 // is the one shown, cut there. The blanks before the number make it too tall for the pane: the
 // rows above scroll away.

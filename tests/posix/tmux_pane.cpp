@@ -294,6 +294,11 @@ void Pane::paste(std::string_view text) {
   tmux({"paste-buffer", "-d", "-b", "pasted", "-t", kSession});
 }
 
+void Pane::resize_width(int width) {
+  tmux({"resize-window", "-t", kSession, "-x", std::to_string(width), "-y",
+        std::to_string(kPaneHeight)});
+}
+
 bool Pane::rang_bell() {
   return display("#{window_bell_flag}") == "1";
 }

@@ -54,6 +54,8 @@ class Pane {
   void press(std::string_view keys);
   // Pastes `text` into the pane at once, each line end as Enter sends it, as a terminal pastes.
   void paste(std::string_view text);
+  // Makes the pane `width` columns wide, its height as it was.
+  void resize_width(int width);
   // Whether the program has rung the terminal's bell since the pane was made.
   bool rang_bell();
 
