@@ -1,0 +1,191 @@
+#include "console/line_view.h"
+
+#include <algorithm>
+
+#include "console/text_columns.h"
+
+namespace console {
+namespace {
+
+using Spot = LineView::Spot;
+
+bool same(Spot a, Spot b) {
+  return a.row == b.row && a.column == b.column;
+}
+
+bool beyond(Spot a, Spot b) {
+  return a.row > b.row || (a.row == b.row && a.column > b.column);
+}
+
+class Layout {
+ public:
+  Layout(std::size_t width, std::size_t start) : width_(width), start_(start) {}
+
+  // How the character at `at` is shown at this width: a two-column character on a screen of one
+  // column cannot be, and is shown as ?.
+  static Glyph glyph(std::string_view text, std::size_t at, std::size_t width) {
+    const Glyph glyph = glyph_of(piece_of(text, at, character_length(text, at)));
+    if (glyph.wide && width < 2) return {{'?', 0, 0, 0}, 1, 1, false};
+    return glyph;
+  }
+
+  // Where a glyph shown after `flow` begins: a wide one that would not fit begins the next row.
+  [[nodiscard]] Spot place(Spot flow, const Glyph& glyph) const {
+    if (glyph.wide && flow.column + 2 > width_) return {flow.row + 1, 0};
+    return flow;
+  }
+
+  // Where the next glyph may go, once `glyph` is shown at `spot`.
+  [[nodiscard]] Spot after(Spot spot, const Glyph& glyph) const {
+    spot.column += glyph.columns;
+    while (spot.column >= width_) {
+      spot.column -= width_;
+      ++spot.row;
+    }
+    return spot;
+  }
+
+  // Where the glyphs of text[0, at) end: where the next would go, before any filling blank.
+  [[nodiscard]] Spot flow_of(std::string_view text, std::size_t at) const {
+    Spot flow{0, start_};
+    for (std::size_t i = 0; i < at;) {
+      const Glyph g = glyph(text, i, width_);
+      flow = after(place(flow, g), g);
+      i += character_length(text, i);
+    }
+    return flow;
+  }
+
+  // Where the cursor stands when it is at byte `at`: on the glyph of the character there, or past
+  // the last.
+  [[nodiscard]] Spot spot_of(std::string_view text, std::size_t at) const {
+    const Spot flow = flow_of(text, at);
+    return at < text.size() ? place(flow, glyph(text, at, width_)) : flow;
+  }
+
+  // Shows text[from, end) from `flow`, where the cursor is; gives where it ends. Never leaves the
+  // terminal waiting to wrap.
+  Spot write(std::string_view text, std::size_t from, Spot flow, Writer& out) const {
+    const Spot begun = flow;
+    for (std::size_t i = from; i < text.size();) {
+      const Glyph g = glyph(text, i, width_);
+      const Spot spot = place(flow, g);
+      if (!same(spot, flow)) out.write(" ");  // the last column, which a wide glyph does not fit
+      out.write(shown(g));
+      flow = after(spot, g);
+      i += character_length(text, i);
+    }
+    if (!same(flow, begun) && flow.column == 0) out.write("\r\n");
+    return flow;
+  }
+
+ private:
+  std::size_t width_;
+  std::size_t start_;
+};
+
+void control(std::size_t n, char final_byte, Writer& out) {
+  char sequence[24] = {'\x1b', '['};
+  char digits[20];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  std::size_t size = 2;
+  while (count > 0) sequence[size++] = digits[--count];
+  sequence[size++] = final_byte;
+  out.write({sequence, size});
+}
+
+void move(Spot from, Spot to, Writer& out) {
+  if (to.row < from.row) control(from.row - to.row, 'A', out);
+  if (to.row > from.row) control(to.row - from.row, 'B', out);
+  if (to.column == from.column) return;
+  if (to.column == 0) {
+    out.write("\r");
+  } else if (to.column > from.column) {
+    control(to.column - from.column, 'C', out);
+  } else {
+    control(from.column - to.column, 'D', out);
+  }
+}
+
+}  // namespace
+
+void LineView::begin(std::size_t width, std::size_t column, Writer& out) {
+  width_ = width == 0 ? kUnknownWidth : width;
+  start_wrapped_ = column > 0 && column % width_ == 0;
+  if (start_wrapped_) out.write("\r\n");
+  start_ = column % width_;
+  shown_size_ = 0;
+  cursor_ = 0;
+  cursor_spot_ = end_spot_ = {0, start_};
+}
+
+void LineView::show(std::string_view text, std::size_t cursor, Writer& out) {
+  const Layout layout{width_, start_};
+  if (text == shown_text()) {
+    const Spot spot = layout.spot_of(text, cursor);
+    move(cursor_spot_, spot, out);
+    cursor_spot_ = spot;
+    cursor_ = cursor;
+    return;
+  }
+  // The characters both begin with stay as they are; the rest is shown again.
+  std::size_t same = 0;
+  Spot flow{0, start_};
+  while (same < text.size() && same < shown_size_) {
+    const std::size_t length = character_length(text, same);
+    if (character_length(shown_text(), same) != length ||
+        piece_of(text, same, length) != piece_of(shown_text(), same, length)) {
+      break;
+    }
+    const Glyph g = Layout::glyph(text, same, width_);
+    flow = layout.after(layout.place(flow, g), g);
+    same += length;
+  }
+  move(cursor_spot_, flow, out);
+  const Spot end = layout.write(text, same, flow, out);
+  if (beyond(end_spot_, end)) out.write("\x1b[J");
+  cursor_spot_ = cursor >= text.size() ? end : layout.spot_of(text, cursor);
+  move(end, cursor_spot_, out);
+  end_spot_ = end;
+  keep_shown(text);
+  cursor_ = cursor;
+}
+
+void LineView::redraw(std::size_t width, std::size_t column, std::string_view text,
+                      std::size_t cursor, Writer& out) {
+  begin(width, column, out);
+  out.write("\x1b[J");
+  show(text, cursor, out);
+}
+
+void LineView::finish_line(Writer& out) {
+  move(cursor_spot_, end_spot_, out);
+  // Where the line, or the prompt before it, filled its row, the cursor is on the next already.
+  const bool wrapped = end_spot_.column == 0 && (shown_size_ > 0 || start_wrapped_);
+  if (!wrapped) out.write("\r\n");
+  start_ = 0;
+  start_wrapped_ = false;
+  shown_size_ = 0;
+  cursor_ = 0;
+  cursor_spot_ = end_spot_ = {0, 0};
+}
+
+void LineView::finish_text(Writer& out) {
+  move(cursor_spot_, end_spot_, out);
+  start_wrapped_ = end_spot_.column == 0 && (shown_size_ > 0 || start_wrapped_);
+  start_ = end_spot_.column;
+  shown_size_ = 0;
+  cursor_ = 0;
+  cursor_spot_ = end_spot_ = {0, start_};
+}
+
+void LineView::keep_shown(std::string_view text) {
+  shown_size_ = std::min(text.size(), shown_.size());
+  std::copy_n(text.begin(), shown_size_, shown_.begin());
+}
+
+}  // namespace console

@@ -1,0 +1,91 @@
+#pragma once
+
+// How the line being typed is shown at a terminal that can move its cursor: the bytes to send to
+// bring the screen from what it showed to what the line now is. The view is given the screen's
+// width and the column where the line begins, after the prompt; a line wider than the screen
+// wraps onto the rows below and stays editable. Each character is shown as text_columns.h says,
+// in one or two columns; a two-column character that would begin in the last column begins the
+// next row instead, and a blank fills the last column (on a screen one column wide, it shows as
+// ?).
+//
+// What is sent, and what each does:
+//   the characters' glyphs and blanks   shown at the cursor, which moves right past them; past
+//                                       the last column the terminal goes on to the next row
+//   CR                                  to the first column of the row
+//   CR LF                               to the first column of the next row, scrolling the screen
+//                                       up from the bottom row: for Enter, as the terminal echoes
+//                                       it, and once what is shown fills a row to the margin
+//   ESC [ n A, ESC [ n B                n rows up, down (to rows the line has already reached)
+//   ESC [ n C, ESC [ n D                n columns right, left
+//   ESC [ J                             erases from the cursor to the end of the screen
+// and the device sends BEL (7), the bell, when the editor refuses a key.
+//
+// A terminal that has just shown a character in the last column waits to wrap: the cursor stays
+// on that character until the next one is shown, and a cursor motion or an erase there would act
+// on that column. So whenever what is shown ends exactly at the right margin, CR LF follows at
+// once, and no motion or erase is ever sent in that state.
+//
+// What is sent goes to a Writer, a piece at a time: the device's collects the pieces of one key
+// into a single write. The view holds the line as shown in an array of kLongestLine bytes.
+//
+// The rows the line takes are assumed to be on the screen: a line taller than the screen has
+// its first rows scrolled off, and what is shown of them is not put right.
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "console/line_editor.h"
+#include "console/output_stream.h"
+
+namespace console {
+
+// The width taken when the terminal does not tell its own (it gives 0).
+inline constexpr std::size_t kUnknownWidth = 80;
+
+class LineView {
+ public:
+  // A new, empty line begins at the cursor, `column` columns (any number) after the last line
+  // end on a screen `width` columns wide (0: kUnknownWidth). When those columns fill their last
+  // row exactly, the terminal is waiting to wrap, and the line begins on the next row.
+  void begin(std::size_t width, std::size_t column, Writer& out);
+
+  // Brings the screen from what was last shown to `text` with its cursor at byte `cursor`.
+  void show(std::string_view text, std::size_t cursor, Writer& out);
+
+  // Shows `text` whole, with its cursor at byte `cursor`, on a screen of which nothing is known
+  // but that the cursor is `column` columns after the last line end, as for begin: the device
+  // has just shown the prompt again, after a stop or a change of width. What the screen showed
+  // from there on is erased first.
+  void redraw(std::size_t width, std::size_t column, std::string_view text, std::size_t cursor,
+              Writer& out);
+
+  // The line has ended: the cursor goes past its end and, for Enter, on to the next row, as the
+  // terminal echoes a line end.
+  void finish_line(Writer& out);
+
+  // Ctrl+D gave the text to the reader: the cursor goes past its end, and the next line begins
+  // there.
+  void finish_text(Writer& out);
+
+  // A place on the screen: the row counted from the line's first, and the column.
+  struct Spot {
+    std::size_t row;
+    std::size_t column;
+  };
+
+ private:
+  std::size_t width_ = 80;
+  std::size_t start_ = 0;       // the column where the line begins, on row 0
+  bool start_wrapped_ = false;  // row 0 was begun by wrapping at the margin
+  [[nodiscard]] std::string_view shown_text() const { return {shown_.data(), shown_size_}; }
+  void keep_shown(std::string_view text);
+
+  std::array<char, kLongestLine> shown_{};  // the line as shown
+  std::size_t shown_size_ = 0;
+  std::size_t cursor_ = 0;  // and its cursor
+  Spot cursor_spot_{0, 0};  // where the cursor is
+  Spot end_spot_{0, 0};     // where what is shown ends
+};
+
+}  // namespace console

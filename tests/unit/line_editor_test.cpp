@@ -1,0 +1,308 @@
+#include "console/line_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/line_history.h"
+#include "console/line_keys.h"
+#include "support/named_cases.h"
+
+namespace {
+
+using e2e::PrintTo;  // so that a case of this file prints by its name
+
+// Gives the editor one key, written as the bytes of a string.
+console::KeyResult press(console::LineEditor& editor, std::string_view key) {
+  return editor.press({reinterpret_cast<const unsigned char*>(key.data()), key.size()});
+}
+
+// The keys as terminals send them.
+const std::string Left = "\x1b[D", Right = "\x1b[C", Up = "\x1b[A", Down = "\x1b[B";
+const std::string Home = "\x1b[H", End = "\x1b[F", Delete = "\x1b[3~", Esc = "\x1b";
+const std::string Backspace = "\x7f", Enter = "\r", CtrlD = "\x04";
+
+// What the device gives the reader for the keys typed, line by line as they end ("<end>" for the
+// end of the input, after which no key is typed), and the line being typed after the last key,
+// with its cursor shown as |.
+struct Typed {
+  std::string delivered;
+  std::string line;
+  bool bell = false;
+};
+
+Typed type(const std::vector<std::string>& keys, console::LineHistory& history) {
+  console::LineEditor editor(history);
+  Typed typed;
+  for (const std::string& key : keys) {
+    const console::KeyResult result = press(editor, key);
+    typed.bell = typed.bell || result.bell;
+    if (result.end == console::LineEnd::end_of_input) {
+      typed.delivered += "<end>";
+      break;
+    }
+    if (result.end == console::LineEnd::line) typed.delivered += std::string(editor.text()) + "\n";
+    if (result.end == console::LineEnd::text) typed.delivered += editor.text();
+    if (result.end != console::LineEnd::none) editor.new_line();
+  }
+  // The line with a | at the cursor.
+  const std::string_view text = editor.text();
+  typed.line.assign(text.data(), editor.cursor());
+  typed.line += '|';
+  typed.line.append(text.data() + editor.cursor(), text.size() - editor.cursor());
+  return typed;
+}
+
+Typed type(const std::vector<std::string>& keys) {
+  console::LineHistory history;
+  return type(keys, history);
+}
+
+struct KeysCase {
+  const char* name;
+  std::vector<std::string> keys;
+  std::string delivered;
+  std::string line;
+};
+
+class LineKeys : public testing::TestWithParam<KeysCase> {};
+
+TEST_P(LineKeys, EditTheLineAsAConsoleDoes) {
+  const KeysCase& c = GetParam();
+  const Typed typed = type(c.keys);
+  EXPECT_EQ(typed.delivered, c.delivered);
+  EXPECT_EQ(typed.line, c.line);
+  EXPECT_FALSE(typed.bell);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineKeys,
+    testing::Values(
+        KeysCase{"PrintableBytesGoInAtTheCursor", {"1", "2", Left, Left, "3"}, "", "3|12"},
+        KeysCase{"EnterEndsTheLineWithALineFeed", {"4", "2", Left, Enter}, "42\n", "|"},
+        KeysCase{"LineFeedIsEnterToo", {"7", "\n", "8", "\r"}, "7\n8\n", "|"},
+        KeysCase{"AnEmptyLineIsALineEnd", {Enter, Enter}, "\n\n", "|"},
+        KeysCase{"LeftAndRightGoByWholeCharacters",
+                 {"a", "\xc3\xa9", "\xe6\xbc\xa2", "b", Left, Left, Left, Right},
+                 "",
+                 "a\xc3\xa9|\xe6\xbc\xa2"
+                 "b"},
+        KeysCase{"BackspaceAndDeleteTakeWholeCharacters",
+                 {"\xc3\xa9", "\xf0\x9f\x98\x80", "x", Left, Left, Backspace, Delete},
+                 "",
+                 "|x"},
+        KeysCase{"BothBackspaceBytes", {"1", "2", "3", "\x7f", "\x08"}, "", "1|"},
+        KeysCase{"DeleteTakesTheCharacterAtTheCursor", {"1", "2", "3", Home, Delete}, "", "|23"},
+        KeysCase{"NothingToDeleteOrPassAtTheEnds",
+                 {"1", Delete, Right, "\x06", Home, Backspace, Left, "\x02", "2"},
+                 "",
+                 "2|1"},
+        KeysCase{"HomeInEveryForm",
+                 {"1", "2", "\x1b[H", "a", End, "\x1bOH", "b", End, "\x1b[1~", "c", End, "\x1b[7~",
+                  "d", End, "\x01", "e", End, "\x1b[1;1H", "f"},
+                 "",
+                 "f|edcba12"},
+        KeysCase{"EndInEveryForm",
+                 {"1", "2", Home, "\x1b[F", "a", Home, "\x1bOF", "b", Home, "\x1b[4~", "c", Home,
+                  "\x1b[8~", "d", Home, "\x05", "e"},
+                 "",
+                 "12abcde|"},
+        KeysCase{"CursorKeysInApplicationMode",
+                 {"1", "2", "\x1bOD", "\x1bOD", "\x1bOC", "x"},
+                 "",
+                 "1x|2"},
+        KeysCase{"CtrlUDeletesToTheStart", {"1", "2", "3", Left, "\x15"}, "", "|3"},
+        KeysCase{"CtrlKDeletesToTheEnd", {"1", "2", "3", Left, Left, "\x0b"}, "", "1|"},
+        KeysCase{"CtrlWDeletesTheWordBefore",
+                 {"1", "2", " ", "3", "4", " ", "\t", "5", Left, "\x17"},
+                 "",
+                 "12 |5"},
+        KeysCase{"CtrlWAtTheStartOfAWord", {" ", "3", "4", "\x17", "\x17"}, "", "|"},
+        KeysCase{"CtrlWOverCharactersBeyondAscii",
+                 {"1", " ", "\xc3\xa9", "\xe6\xbc\xa2", "\x17"},
+                 "",
+                 "1 |"},
+        KeysCase{"EscapeClearsTheLine", {"1", "2", Left, Esc, "3"}, "", "3|"},
+        KeysCase{"EscapePressedTwiceWithinTheWait", {"1", "\x1b\x1b", "3", Enter}, "3\n", "|"},
+        KeysCase{"KeysWithoutACharacterChangeNothing",
+                 {"1",
+                  "\x1bOP",
+                  "\x1b[15~",
+                  "\x1b[2~",
+                  "\x1b[5~",
+                  "\x1b[6~",
+                  "\x1b[[A",
+                  "\x1b"
+                  "a",
+                  "\x1b\x1b[A",
+                  "\x1b[1;5C",
+                  "\x1b[1;2H",
+                  "\x1b[3;5~",
+                  "\x1b[?1;2c",
+                  "\x1b[E",
+                  "\x1bOM",
+                  "\x1b[",
+                  "\x1bO",
+                  "\x1b[99999999999~",
+                  "\x1b[1;2;3C",
+                  "2"},
+                 "",
+                 "12|"},
+        KeysCase{"SignalKeysNeverEnterTheLine", {"1", "\x03", "\x1c", "2"}, "", "12|"},
+        KeysCase{"CtrlZIsACharacter", {"5", "\x1a", Enter}, "5\x1a\n", "|"},
+        KeysCase{"OtherControlBytesAreCharacters",
+                 {"\t", "\x07", std::string(1, '\0'), "\x0c", "\x1f", Enter},
+                 std::string("\t\x07\0\x0c\x1f\n", 6),
+                 "|"},
+        KeysCase{"CtrlDOnAnEmptyLineEndsTheInput", {CtrlD, "1"}, "<end>", "|"},
+        KeysCase{"CtrlDAfterTextGivesItWithoutALineEnd",
+                 {"1", "2", Left, CtrlD, "3", Enter, CtrlD},
+                 "123\n<end>",
+                 "|"},
+        KeysCase{"TheBytesOfACharacterStayAsTyped",
+                 {"\xcc\x81", "\xff", "\xc0\x80", Enter},
+                 "\xcc\x81\xff\xc0\x80\n",
+                 "|"},
+        KeysCase{"ABrokenCharacterAndTheKeyThatBrokeIt",
+                 {"\xc3"
+                  "a",
+                  "\xe2\x82\r", "b"},
+                 "\xc3"
+                 "a\xe2\x82\n",
+                 "b|"},
+        KeysCase{"BytesThatJoinIntoACharacterAreOne",
+                 {"\xe2", "\xac", Left, "\x82", "a"},  // a euro sign, typed apart
+                 "",
+                 "\xe2\x82\xac"
+                 "a|"},
+        KeysCase{"ADeletionThatJoinsBytesLeavesTheCursorBeforeThem",
+                 {"\xe2", "a", "\x82", "\xac", Left, Left, Backspace},
+                 "",
+                 "|\xe2\x82\xac"},
+        KeysCase{"ModifierOneIsThePlainKey", {"1", "2", "\x1b[1;1D", "\x1b[3;1~"}, "", "1|"}),
+    e2e::ByName());
+
+struct HistoryCase {
+  const char* name;
+  std::vector<std::string> keys;
+  std::string line;
+};
+
+class LineRecall : public testing::TestWithParam<HistoryCase> {};
+
+TEST_P(LineRecall, UpAndDownBringBackEarlierLines) {
+  const HistoryCase& c = GetParam();
+  EXPECT_EQ(type(c.keys).line, c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineRecall,
+    testing::Values(
+        HistoryCase{"UpGivesTheNewest", {"1", Enter, "2", Enter, Up}, "2|"},
+        HistoryCase{
+            "EachUpAnOlderOneAndTheOldestStays", {"1", Enter, "2", Enter, Up, Up, Up, Up}, "1|"},
+        HistoryCase{"DownGivesANewerOne", {"1", Enter, "2", Enter, Up, Up, Down}, "2|"},
+        HistoryCase{"DownPastTheNewestGivesAnEmptyLine",
+                    {"1", Enter, "2", Enter, Up, Down, Down, "x"},
+                    "x|"},
+        HistoryCase{"DownOnANewLineChangesNothing", {"1", Enter, "2", "\x1bOB"}, "2|"},
+        HistoryCase{"NothingToRecallChangesNothing", {"5", Up, "\x1bOA", "6"}, "56|"},
+        HistoryCase{"CtrlPAndCtrlN", {"1", Enter, "2", Enter, "\x10", "\x10", "\x0e"}, "2|"},
+        HistoryCase{"TheCursorGoesToTheEnd", {"1", "2", Left, Enter, Up, "3"}, "123|"},
+        HistoryCase{"EmptyLinesAreNotStored", {"1", Enter, Enter, Enter, Up, Up}, "1|"},
+        HistoryCase{"TheNewestIsNotStoredTwice", {"1", Enter, "1", Enter, Up, Up, Down}, "|"},
+        HistoryCase{"AnOlderEqualLineIsStoredAgain",
+                    {"1", Enter, "2", Enter, "1", Enter, Up, Up, Up},
+                    "1|"},
+        HistoryCase{"ARecalledLineIsEditedAndTheStoredOneStays",
+                    {"1", "2", Enter, Up, Backspace, "3", Enter, Up, Up},
+                    "12|"},
+        HistoryCase{
+            "EscapeKeepsThePlaceInTheHistory", {"1", Enter, "2", Enter, Up, Up, Esc, Down}, "2|"},
+        HistoryCase{"ATextGivenByCtrlDIsNotStored", {"1", Enter, "2", CtrlD, Up}, "1|"}),
+    e2e::ByName());
+
+TEST(LineEditor, ALineHoldsAtMostTheKernelsLineLengthAndRefusesMoreWithTheBell) {
+  console::LineHistory history;
+  console::LineEditor editor(history);
+  for (std::size_t i = 0; i < console::kLongestLine - 1; ++i) {
+    ASSERT_FALSE(press(editor, "1").bell) << i;
+  }
+  EXPECT_TRUE(press(editor, "\xc3\xa9").bell);  // two bytes do not fit in the one left: none go in
+  EXPECT_EQ(editor.text().size(), console::kLongestLine - 1);
+  EXPECT_FALSE(press(editor, "2").bell);
+  EXPECT_TRUE(press(editor, "3").bell);
+  EXPECT_TRUE(press(editor, "\t").bell);
+  EXPECT_EQ(editor.text().size(), console::kLongestLine);
+  EXPECT_EQ(editor.text().back(), '2');
+  EXPECT_FALSE(press(editor, Backspace).bell);  // editing goes on
+  EXPECT_FALSE(press(editor, "4").bell);
+  const console::KeyResult enter = press(editor, Enter);  // the line end always fits
+  EXPECT_EQ(enter.end, console::LineEnd::line);
+  EXPECT_FALSE(enter.bell);
+  EXPECT_EQ(editor.text(), std::string(console::kLongestLine - 1, '1') + "4");
+}
+
+TEST(LineEditor, ATypedAheadRunIsTakenKeyByKeyUpToTheLineEnd) {
+  console::LineHistory history;
+  console::LineEditor editor(history);
+  // As if the device had been given several keys at once: the line ends at the first Enter.
+  const console::KeyResult result = press(editor, "12\x1b[D3\r45\r");
+  EXPECT_EQ(result.end, console::LineEnd::line);
+  EXPECT_EQ(editor.text(), "132");
+}
+
+TEST(LineHistory, HoldsABoundedNumberOfLinesAndBytesTheNewestKept) {
+  console::LineHistory history;
+  for (int i = 0; i < 100; ++i) history.add(std::to_string(i));
+  ASSERT_EQ(history.size(), console::kHistoryLines);
+  EXPECT_EQ(history.at(0), std::to_string(100 - console::kHistoryLines));
+  EXPECT_EQ(history.at(history.size() - 1), "99");
+
+  for (char c = 'a'; c < 'f'; ++c) history.add(std::string(console::kLongestLine, c));
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < history.size(); ++i) bytes += history.at(i).size();
+  EXPECT_LE(bytes, console::kHistoryBytes);
+  EXPECT_EQ(history.at(history.size() - 1), std::string(console::kLongestLine, 'e'));
+  EXPECT_EQ(history.at(history.size() - 2), std::string(console::kLongestLine, 'd'));
+}
+
+// The device reads a key byte by byte until key_is_complete; the byte that completes a broken
+// sequence begins the next key.
+TEST(LineKeys, KeyLengthLeavesTheByteThatBrokeASequence) {
+  struct Case {
+    std::string bytes;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {"a", 1},
+      {"\xc3\xa9", 2},
+      {"\xe2\x82\xac", 3},
+      {"\xc3"
+       "a",
+       1},
+      {"\xe2\x82\x1b", 2},
+      {"\x1b[A", 3},
+      {"\x1b[1;5C", 6},
+      {"\x1b[1\r", 3},
+      {"\x1b[[A", 4},
+      {"\x1bOA", 3},
+      {"\x1bO\r", 2},
+      {"\x1b\x1b[A", 4},
+      {"\x1b"
+       "a",
+       2},
+      {"\x1b\xc3\xa9", 3},
+      {"\x1b", 1},
+      {"\x1b[", 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(console::key_length(
+                  {reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size()}),
+              c.length)
+        << c.bytes;
+  }
+}
+
+}  // namespace
