@@ -272,10 +272,27 @@ char process_state(pid_t pid) {
   return name_end == std::string::npos || name_end + 2 >= line.size() ? 0 : line[name_end + 2];
 }
 
-testing::AssertionResult becomes_stopped(pid_t pid) {
+// How often the process has been switched out so far: it grows each time a stopped process is
+// continued and runs, whatever state it is in when it is looked at.
+long switches_of(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  long switches = 0;
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("voluntary_ctxt_switches:") ||
+        line.starts_with("nonvoluntary_ctxt_switches:")) {
+      switches += std::stol(line.substr(line.find(':') + 1));
+    }
+  }
+  return switches;
+}
+
+// Waits until the process is stopped; with `switches_before` given, only a stop that comes
+// after it has run again counts, not the stop it was in before it was continued.
+testing::AssertionResult becomes_stopped(pid_t pid, long switches_before = -1) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   char state = 0;
-  while ((state = process_state(pid)) != 'T') {
+  while ((state = process_state(pid)) != 'T' ||
+         (switches_before >= 0 && switches_of(pid) == switches_before)) {
     if (std::chrono::steady_clock::now() >= deadline) {
       return testing::AssertionFailure() << "not stopped; state " << (state == 0 ? '-' : state);
     }
@@ -313,12 +330,13 @@ TEST_P(JobControlTest, GoesOnWhereItWasOnceInTheForeground) {
     ASSERT_TRUE(becomes_stopped(program));
     if (stop == Stop::kBackgroundThenBg) {
       ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+      const long switches = switches_of(program);
       pane.type("bg");
       pane.press("Enter");
       // Continued, it must stop again at once rather than take the terminal from the shell.
       ASSERT_TRUE(pane.wait_until([](const Screen& s) { return cursor_row(s) == "$>"; }, last))
           << testing::PrintToString(last);
-      ASSERT_TRUE(becomes_stopped(program));
+      ASSERT_TRUE(becomes_stopped(program, switches));
     }
     ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
     for (const std::string& row : last.lines) {

@@ -229,7 +229,11 @@ Foreground reach_foreground() {
         letting_signals_through([&] { return tcsetattr(STDIN_FILENO, TCSANOW, &now); });
     const int error = errno;
     if (caught_end != 0) end_by(caught_end);
-    if (caught_stop != 0) {
+    if (caught_stop != 0 && caught_stop != SIGTSTP && !in_background()) {
+      // Brought to the foreground since the write raised it (fg right after bg): the stop the
+      // system asked for no longer stands, as a continue cancels a stop still pending.
+      caught_stop = 0;
+    } else if (caught_stop != 0) {
       stop_by(caught_stop);  // and continued: check again
     } else if (done == 0) {
       return Foreground::kAllowed;
