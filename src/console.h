@@ -8,16 +8,26 @@
 // has gone (SIGPIPE) no longer ends the program, and when standard input is a terminal, its
 // suspend key is switched off so that Ctrl+Z ends the input; on Windows, the screen's colours are
 // noted for clrscr. After main has returned, `cout` is flushed, the terminal is put back as the
-// user had it, and the exit status is 1 when some output was lost. Both happen in an object of
-// the device's standard_streams.cpp (console/posix/standard_streams.cpp,
-// console/windows/standard_streams.cpp).
+// user had it, and the exit status is 1 when some output was lost. Both happen in the device's
+// standard_streams.cpp: on POSIX and Windows in an object whose constructor runs before main and
+// whose destructor runs after it (console/posix/standard_streams.cpp,
+// console/windows/standard_streams.cpp). In the web build the page or node says at the start
+// what the streams are; and since no destructor runs once main has returned from a wait for a
+// key, the page or node calls the device's srednia_finish after main for the end
+// (console/web/standard_streams.cpp).
 
 #include "console/input_stream.h"
 #include "console/output_stream.h"
 
+// The two streams are declared here and defined once, in the device. (Where statics are not
+// thread-safe, as in WebAssembly, clang-tidy's check of dynamic initializers in headers runs, and
+// takes every declaration of a variable in a header for one that initializes it.)
+
 // Standard input, tied to `cout`, which is flushed before each read that goes ahead.
+// NOLINTNEXTLINE(bugprone-dynamic-static-initializers): a declaration, initialized in the device
 extern console::input_stream cin;
 // Standard output, flushed after every insertion when it is a terminal, and at normal exit.
+// NOLINTNEXTLINE(bugprone-dynamic-static-initializers): a declaration, initialized in the device
 extern console::output_stream cout;
 
 // Blanks the screen in the colours in force and puts the cursor in its top-left corner. It acts
