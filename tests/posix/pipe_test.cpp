@@ -26,9 +26,10 @@ namespace {
 using e2e::PrintTo;  // so that a case of this file prints by its name
 
 // The program's peak resident size, once it has ended, is under 8 MiB. Not checked in a
-// sanitized build, whose shadow memory alone is larger.
+// sanitized build, whose shadow memory alone is larger, nor where the program runs on a runtime
+// that alone is larger (SREDNIA_NO_PEAK_SIZE_BOUND: node's, for the web build's node filter).
 void expect_small_peak(const Child& child) {
-#ifndef SREDNIA_SANITIZED
+#if !defined(SREDNIA_SANITIZED) && !defined(SREDNIA_NO_PEAK_SIZE_BOUND)
   EXPECT_LT(child.usage().ru_maxrss, 8 * 1024) << "peak resident size in KiB";
 #else
   static_cast<void>(child);
