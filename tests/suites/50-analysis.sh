@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# needs: cmake make g++ clang-tidy cppcheck g++-mingw-w64-x86-64
+# needs: cmake make g++ clang-tidy cppcheck g++-mingw-w64-x86-64 emscripten
 # Static analysis of the program's sources: clang-tidy with the checks of .clang-tidy, and
 # cppcheck, over every file of src/ that each build compiles, as it compiles it: the POSIX build
-# (build-analysis/) and the Windows cross-build with MinGW-w64 (build-analysis-windows/), whose
-# compile_commands.json configuring is enough to write; nothing is built. And the rule of the
+# (build-analysis/), the Windows cross-build with MinGW-w64 (build-analysis-windows/) and the web
+# build with emscripten (build-analysis-web/), whose compile_commands.json configuring is enough
+# to write; nothing is built. And the rule of the
 # layout (ARCHITECTURE.md): outside a device's folder, no file of src/ includes a system header or
 # a device's header. Any finding fails the suite.
 set -euo pipefail
@@ -23,6 +24,7 @@ if [ -n "$outside_devices" ]; then
 fi
 cmake --preset analysis >/dev/null
 cmake --preset analysis-windows >/dev/null
+cmake --preset analysis-web >/dev/null
 
 # The files of src/ in a build's compile commands.
 sources_of() {
@@ -56,9 +58,26 @@ done < <(echo | "$compiler" -std=c++20 -x c++ -E -v - 2>&1 |
            sed -n 's|^ *\(.*/include/c++.*\)$|\1|p')
 [ ${#windows_args[@]} -gt 1 ] || { echo "no C++ headers of $compiler found" >&2; exit 1; }
 
+# clang parses the web build for emscripten's target, with the sysroot, the macros and the
+# include directories that em++ gives the clang it runs (emcc runs parts of itself under node,
+# which finds its parser in /usr/share/nodejs).
+web=build-analysis-web
+web_args=()
+read -ra web_clang < <(echo | NODE_PATH=/usr/share/nodejs em++ -std=c++20 -x c++ -E -v - 2>&1 |
+                         grep -m 1 -E '^ *"[^"]*clang[^"]*" .*-target wasm32')
+for ((i = 1; i < ${#web_clang[@]}; ++i)); do
+  case ${web_clang[i]} in
+    -target) web_args+=("--extra-arg=--target=${web_clang[i + 1]}") && i=$((i + 1)) ;;
+    -Xclang) web_args+=(--extra-arg=-Xclang "--extra-arg=${web_clang[i + 1]}") && i=$((i + 1)) ;;
+    -D* | --sysroot=*) web_args+=("--extra-arg=${web_clang[i]}") ;;
+  esac
+done
+[ ${#web_args[@]} -gt 1 ] || { echo "no target and sysroot from em++ -v" >&2; exit 1; }
+
 failed=$header_rule
 tidy build-analysis || failed=1
 tidy "$windows" "${windows_args[@]}" || failed=1
+tidy "$web" "${web_args[@]}" || failed=1
 
 cppcheck_options=(--error-exitcode=1 --enable=warning,style,performance,portability --inline-suppr
                   --std=c++20 --quiet)
@@ -70,5 +89,9 @@ cppcheck --project=build-analysis/compile_commands.json --library=posix "${cppch
 echo "--- cppcheck, $windows"
 cppcheck --project="$windows/compile_commands.json" --library=windows --platform=win64 \
   -I "$PWD/src" "${cppcheck_options[@]}" || failed=1
+# The web build too; WebAssembly's int, long and pointer are 32 bits wide.
+echo "--- cppcheck, $web"
+cppcheck --project="$web/compile_commands.json" --platform=unix32 -I "$PWD/src" \
+  "${cppcheck_options[@]}" || failed=1
 [ $failed -eq 0 ] && echo "no findings"
 exit $failed
