@@ -1,5 +1,7 @@
 #include "console/line_editor.h"
 
+#include <algorithm>
+
 #include "console/line_keys.h"
 #include "console/text_columns.h"
 
@@ -13,7 +15,7 @@ bool is_blank(char c) {
 }  // namespace
 
 void LineEditor::new_line() {
-  text_.clear();
+  size_ = 0;
   cursor_ = 0;
   recalled_ = history_->size();
 }
@@ -35,10 +37,10 @@ KeyResult LineEditor::press_one(std::span<const unsigned char> key) {
     case LineKey::insert:
       return {LineEnd::none, !insert(key)};
     case LineKey::enter:
-      history_->add(text_);
+      history_->add(text());
       return {LineEnd::line, false};
     case LineKey::end_of_input:
-      return {text_.empty() ? LineEnd::end_of_input : LineEnd::text, false};
+      return {size_ == 0 ? LineEnd::end_of_input : LineEnd::text, false};
     case LineKey::left:
       cursor_ = previous_boundary();
       break;
@@ -49,7 +51,7 @@ KeyResult LineEditor::press_one(std::span<const unsigned char> key) {
       cursor_ = 0;
       break;
     case LineKey::end:
-      cursor_ = text_.size();
+      cursor_ = size_;
       break;
     case LineKey::backspace:
       erase(previous_boundary(), cursor_);
@@ -61,7 +63,7 @@ KeyResult LineEditor::press_one(std::span<const unsigned char> key) {
       erase(0, cursor_);
       break;
     case LineKey::delete_to_end:
-      erase(cursor_, text_.size());
+      erase(cursor_, size_);
       break;
     case LineKey::delete_word: {
       std::size_t from = cursor_;
@@ -77,7 +79,7 @@ KeyResult LineEditor::press_one(std::span<const unsigned char> key) {
       if (recalled_ < history_->size()) recall(recalled_ + 1);
       break;
     case LineKey::clear:
-      text_.clear();
+      size_ = 0;
       cursor_ = 0;
       break;
     case LineKey::nothing:
@@ -87,37 +89,46 @@ KeyResult LineEditor::press_one(std::span<const unsigned char> key) {
 }
 
 bool LineEditor::insert(std::span<const unsigned char> bytes) {
-  if (bytes.size() > kLongestLine - text_.size()) return false;
-  text_.insert(text_.begin() + static_cast<std::ptrdiff_t>(cursor_), bytes.begin(), bytes.end());
+  if (bytes.size() > kLongestLine - size_) return false;
+  const auto at = text_.begin() + static_cast<std::ptrdiff_t>(cursor_);
+  std::copy_backward(at, text_.begin() + static_cast<std::ptrdiff_t>(size_),
+                     text_.begin() + static_cast<std::ptrdiff_t>(size_ + bytes.size()));
+  std::transform(bytes.begin(), bytes.end(), at,
+                 [](unsigned char c) { return static_cast<char>(c); });
+  size_ += bytes.size();
   // Bytes that begin no character may join the ones beside them into one: the cursor goes past it.
-  cursor_ = boundary_at_or_after(text_, cursor_ + bytes.size());
+  cursor_ = boundary_at_or_after(text(), cursor_ + bytes.size());
   return true;
 }
 
 void LineEditor::erase(std::size_t from, std::size_t to) {
-  text_.erase(from, to - from);
+  std::copy(text_.begin() + static_cast<std::ptrdiff_t>(to),
+            text_.begin() + static_cast<std::ptrdiff_t>(size_),
+            text_.begin() + static_cast<std::ptrdiff_t>(from));
+  size_ -= to - from;
   // What is left on either side may join into one character: the cursor goes to its start.
-  cursor_ = boundary_at_or_before(text_, from);
+  cursor_ = boundary_at_or_before(text(), from);
 }
 
 void LineEditor::recall(std::size_t index) {
   recalled_ = index;
+  size_ = 0;
   if (index < history_->size()) {
-    text_ = history_->at(index);
-  } else {
-    text_.clear();
+    const std::string_view line = history_->at(index).substr(0, kLongestLine);
+    std::copy(line.begin(), line.end(), text_.begin());
+    size_ = line.size();
   }
-  cursor_ = text_.size();
+  cursor_ = size_;
 }
 
 std::size_t LineEditor::previous_boundary() const {
   if (cursor_ == 0) return 0;
-  return boundary_at_or_before(text_, cursor_ - 1);
+  return boundary_at_or_before(text(), cursor_ - 1);
 }
 
 std::size_t LineEditor::next_boundary() const {
-  if (cursor_ >= text_.size()) return text_.size();
-  return cursor_ + character_length(text_, cursor_);
+  if (cursor_ >= size_) return size_;
+  return cursor_ + character_length(text(), cursor_);
 }
 
 }  // namespace console

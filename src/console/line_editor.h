@@ -5,10 +5,10 @@
 // each key (line_keys.h tells what each does) and shows the line as LineView says.
 //
 // The line holds the bytes typed, as they were typed, and at most kLongestLine of them, as the
-// kernel's line buffer does; a key whose bytes would not fit is refused whole, with the bell. The
-// cursor stands on a character boundary (text_columns.h), and moving and deleting go by whole
-// characters, as the Windows console's line input does. At either end of the line a key that
-// would go past it does nothing, without a bell.
+// kernel's line buffer does, in an array of that size; a key whose bytes would not fit is refused
+// whole, with the bell. The cursor stands on a character boundary (text_columns.h), and moving and
+// deleting go by whole characters, as the Windows console's line input does. At either end of the
+// line a key that would go past it does nothing, without a bell.
 //
 // A line ends when:
 //   Enter is pressed      the line is done: the device gives the reader its bytes and "\n", as
@@ -25,9 +25,9 @@
 // changed. Whatever was typed before Up is not kept. Escape clears the line and leaves the
 // place in the history as it was.
 
+#include <array>
 #include <cstddef>
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "console/line_history.h"
@@ -56,7 +56,7 @@ class LineEditor {
   // by key, up to the one that ends the line.
   KeyResult press(std::span<const unsigned char> key);
 
-  [[nodiscard]] std::string_view text() const { return text_; }
+  [[nodiscard]] std::string_view text() const { return {text_.data(), size_}; }
   [[nodiscard]] std::size_t cursor() const { return cursor_; }  // in bytes from the start of text()
 
   // Empties the line for the next one, once an ended one has been given to the reader.
@@ -71,7 +71,8 @@ class LineEditor {
   [[nodiscard]] std::size_t next_boundary() const;
 
   LineHistory* history_;
-  std::string text_;
+  std::array<char, kLongestLine> text_{};
+  std::size_t size_ = 0;
   std::size_t cursor_ = 0;
   std::size_t recalled_ = 0;  // the history line shown; history_->size() for a new line
 };

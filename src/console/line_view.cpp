@@ -1,5 +1,7 @@
 #include "console/line_view.h"
 
+#include <algorithm>
+
 #include "console/text_columns.h"
 
 namespace console {
@@ -63,17 +65,17 @@ class Layout {
 
   // Shows text[from, end) from `flow`, where the cursor is; gives where it ends. Never leaves the
   // terminal waiting to wrap.
-  Spot write(std::string_view text, std::size_t from, Spot flow, std::string& out) const {
+  Spot write(std::string_view text, std::size_t from, Spot flow, Writer& out) const {
     const Spot begun = flow;
     for (std::size_t i = from; i < text.size();) {
       const Glyph g = glyph(text, i, width_);
       const Spot spot = place(flow, g);
-      if (!same(spot, flow)) out += ' ';  // the last column, which a wide glyph does not fit
-      out += shown(g);
+      if (!same(spot, flow)) out.write(" ");  // the last column, which a wide glyph does not fit
+      out.write(shown(g));
       flow = after(spot, g);
       i += character_length(text, i);
     }
-    if (!same(flow, begun) && flow.column == 0) out += "\r\n";
+    if (!same(flow, begun) && flow.column == 0) out.write("\r\n");
     return flow;
   }
 
@@ -82,28 +84,26 @@ class Layout {
   std::size_t start_;
 };
 
-void append_number(std::size_t n, std::string& out) {
+void control(std::size_t n, char final_byte, Writer& out) {
+  char sequence[24] = {'\x1b', '['};
   char digits[20];
   std::size_t count = 0;
   do {
     digits[count++] = static_cast<char>('0' + n % 10);
     n /= 10;
   } while (n > 0);
-  while (count > 0) out += digits[--count];
+  std::size_t size = 2;
+  while (count > 0) sequence[size++] = digits[--count];
+  sequence[size++] = final_byte;
+  out.write({sequence, size});
 }
 
-void control(std::size_t n, char final_byte, std::string& out) {
-  out += "\x1b[";
-  append_number(n, out);
-  out += final_byte;
-}
-
-void move(Spot from, Spot to, std::string& out) {
+void move(Spot from, Spot to, Writer& out) {
   if (to.row < from.row) control(from.row - to.row, 'A', out);
   if (to.row > from.row) control(to.row - from.row, 'B', out);
   if (to.column == from.column) return;
   if (to.column == 0) {
-    out += '\r';
+    out.write("\r");
   } else if (to.column > from.column) {
     control(to.column - from.column, 'C', out);
   } else {
@@ -113,19 +113,19 @@ void move(Spot from, Spot to, std::string& out) {
 
 }  // namespace
 
-void LineView::begin(std::size_t width, std::size_t column, std::string& out) {
+void LineView::begin(std::size_t width, std::size_t column, Writer& out) {
   width_ = width == 0 ? kUnknownWidth : width;
   start_wrapped_ = column > 0 && column % width_ == 0;
-  if (start_wrapped_) out += "\r\n";
+  if (start_wrapped_) out.write("\r\n");
   start_ = column % width_;
-  shown_.clear();
+  shown_size_ = 0;
   cursor_ = 0;
   cursor_spot_ = end_spot_ = {0, start_};
 }
 
-void LineView::show(std::string_view text, std::size_t cursor, std::string& out) {
+void LineView::show(std::string_view text, std::size_t cursor, Writer& out) {
   const Layout layout{width_, start_};
-  if (text == shown_) {
+  if (text == shown_text()) {
     const Spot spot = layout.spot_of(text, cursor);
     move(cursor_spot_, spot, out);
     cursor_spot_ = spot;
@@ -135,10 +135,10 @@ void LineView::show(std::string_view text, std::size_t cursor, std::string& out)
   // The characters both begin with stay as they are; the rest is shown again.
   std::size_t same = 0;
   Spot flow{0, start_};
-  while (same < text.size() && same < shown_.size()) {
+  while (same < text.size() && same < shown_size_) {
     const std::size_t length = character_length(text, same);
-    if (character_length(shown_, same) != length ||
-        text.substr(same, length) != std::string_view(shown_).substr(same, length)) {
+    if (character_length(shown_text(), same) != length ||
+        text.substr(same, length) != shown_text().substr(same, length)) {
       break;
     }
     const Glyph g = Layout::glyph(text, same, width_);
@@ -147,40 +147,45 @@ void LineView::show(std::string_view text, std::size_t cursor, std::string& out)
   }
   move(cursor_spot_, flow, out);
   const Spot end = layout.write(text, same, flow, out);
-  if (beyond(end_spot_, end)) out += "\x1b[J";
+  if (beyond(end_spot_, end)) out.write("\x1b[J");
   cursor_spot_ = cursor >= text.size() ? end : layout.spot_of(text, cursor);
   move(end, cursor_spot_, out);
   end_spot_ = end;
-  shown_ = text;
+  keep_shown(text);
   cursor_ = cursor;
 }
 
 void LineView::redraw(std::size_t width, std::size_t column, std::string_view text,
-                      std::size_t cursor, std::string& out) {
+                      std::size_t cursor, Writer& out) {
   begin(width, column, out);
-  out += "\x1b[J";
+  out.write("\x1b[J");
   show(text, cursor, out);
 }
 
-void LineView::finish_line(std::string& out) {
+void LineView::finish_line(Writer& out) {
   move(cursor_spot_, end_spot_, out);
   // Where the line, or the prompt before it, filled its row, the cursor is on the next already.
-  const bool wrapped = end_spot_.column == 0 && (!shown_.empty() || start_wrapped_);
-  if (!wrapped) out += "\r\n";
+  const bool wrapped = end_spot_.column == 0 && (shown_size_ > 0 || start_wrapped_);
+  if (!wrapped) out.write("\r\n");
   start_ = 0;
   start_wrapped_ = false;
-  shown_.clear();
+  shown_size_ = 0;
   cursor_ = 0;
   cursor_spot_ = end_spot_ = {0, 0};
 }
 
-void LineView::finish_text(std::string& out) {
+void LineView::finish_text(Writer& out) {
   move(cursor_spot_, end_spot_, out);
-  start_wrapped_ = end_spot_.column == 0 && (!shown_.empty() || start_wrapped_);
+  start_wrapped_ = end_spot_.column == 0 && (shown_size_ > 0 || start_wrapped_);
   start_ = end_spot_.column;
-  shown_.clear();
+  shown_size_ = 0;
   cursor_ = 0;
   cursor_spot_ = end_spot_ = {0, start_};
+}
+
+void LineView::keep_shown(std::string_view text) {
+  shown_size_ = std::min(text.size(), shown_.size());
+  std::copy_n(text.begin(), shown_size_, shown_.begin());
 }
 
 }  // namespace console

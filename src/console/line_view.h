@@ -25,12 +25,18 @@
 // on that column. So whenever what is shown ends exactly at the right margin, CR LF follows at
 // once, and no motion or erase is ever sent in that state.
 //
+// What is sent goes to a Writer, a piece at a time: the device's collects the pieces of one key
+// into a single write. The view holds the line as shown in an array of kLongestLine bytes.
+//
 // The rows the line takes are assumed to be on the screen: a line taller than the screen has
 // its first rows scrolled off, and what is shown of them is not put right.
 
+#include <array>
 #include <cstddef>
-#include <string>
 #include <string_view>
+
+#include "console/line_editor.h"
+#include "console/output_stream.h"
 
 namespace console {
 
@@ -42,25 +48,25 @@ class LineView {
   // A new, empty line begins at the cursor, `column` columns (any number) after the last line
   // end on a screen `width` columns wide (0: kUnknownWidth). When those columns fill their last
   // row exactly, the terminal is waiting to wrap, and the line begins on the next row.
-  void begin(std::size_t width, std::size_t column, std::string& out);
+  void begin(std::size_t width, std::size_t column, Writer& out);
 
   // Brings the screen from what was last shown to `text` with its cursor at byte `cursor`.
-  void show(std::string_view text, std::size_t cursor, std::string& out);
+  void show(std::string_view text, std::size_t cursor, Writer& out);
 
   // Shows `text` whole, with its cursor at byte `cursor`, on a screen of which nothing is known
   // but that the cursor is `column` columns after the last line end, as for begin: the device
   // has just shown the prompt again, after a stop or a change of width. What the screen showed
   // from there on is erased first.
   void redraw(std::size_t width, std::size_t column, std::string_view text, std::size_t cursor,
-              std::string& out);
+              Writer& out);
 
   // The line has ended: the cursor goes past its end and, for Enter, on to the next row, as the
   // terminal echoes a line end.
-  void finish_line(std::string& out);
+  void finish_line(Writer& out);
 
   // Ctrl+D gave the text to the reader: the cursor goes past its end, and the next line begins
   // there.
-  void finish_text(std::string& out);
+  void finish_text(Writer& out);
 
   // A place on the screen: the row counted from the line's first, and the column.
   struct Spot {
@@ -72,10 +78,14 @@ class LineView {
   std::size_t width_ = 80;
   std::size_t start_ = 0;       // the column where the line begins, on row 0
   bool start_wrapped_ = false;  // row 0 was begun by wrapping at the margin
-  std::string shown_;           // the line as shown
-  std::size_t cursor_ = 0;      // and its cursor
-  Spot cursor_spot_{0, 0};      // where the cursor is
-  Spot end_spot_{0, 0};         // where what is shown ends
+  [[nodiscard]] std::string_view shown_text() const { return {shown_.data(), shown_size_}; }
+  void keep_shown(std::string_view text);
+
+  std::array<char, kLongestLine> shown_{};  // the line as shown
+  std::size_t shown_size_ = 0;
+  std::size_t cursor_ = 0;  // and its cursor
+  Spot cursor_spot_{0, 0};  // where the cursor is
+  Spot end_spot_{0, 0};     // where what is shown ends
 };
 
 }  // namespace console

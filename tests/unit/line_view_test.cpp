@@ -282,6 +282,15 @@ Layout lay_out(const std::vector<Character>& characters, std::size_t cursor, std
   return layout;
 }
 
+// What the view sends, collected.
+struct Sent final : console::Writer {
+  bool write(std::string_view piece) override {
+    bytes += piece;
+    return true;
+  }
+  std::string bytes;
+};
+
 // The device's part, as the test plays it: it writes the prompt, gives the editor each key,
 // sends what the view says to the screen model, and starts a new line after a line end.
 class Terminal {
@@ -293,15 +302,15 @@ class Terminal {
 
   void press(const std::string& key) {
     const console::KeyResult result = give_key(editor_, key);
-    out_.clear();
+    out_.bytes.clear();
     switch (result.end) {
       case console::LineEnd::none:
         view_.show(editor_.text(), editor_.cursor(), out_);
-        screen_.feed(out_);
+        screen_.feed(out_.bytes);
         break;
       case console::LineEnd::line:
         view_.finish_line(out_);
-        screen_.feed(out_);
+        screen_.feed(out_.bytes);
         check_line_end();
         delivered_ += std::string(editor_.text()) + "\n";
         editor_.new_line();
@@ -309,7 +318,7 @@ class Terminal {
         break;
       case console::LineEnd::text: {
         view_.finish_text(out_);
-        screen_.feed(out_);
+        screen_.feed(out_.bytes);
         delivered_ += editor_.text();
         const std::vector<Character> text = characters_of(editor_.text());
         before_.insert(before_.end(), text.begin(), text.end());
@@ -378,7 +387,7 @@ class Terminal {
     return testing::AssertionSuccess();
   }
 
-  const std::string& sent() const { return out_; }
+  const std::string& sent() const { return out_.bytes; }
   const std::string& delivered() const { return delivered_; }
   bool bell() const { return bell_; }
   std::string_view line() const { return editor_.text(); }
@@ -393,15 +402,15 @@ class Terminal {
     mark_prompt_row();
     screen_.feed(prompt_);
     before_ = characters_of_prompt(prompt_);
-    out_.clear();
+    out_.bytes.clear();
     view_.begin(width_, prompt_.size(), out_);
-    screen_.feed(out_);
+    screen_.feed(out_.bytes);
   }
 
   void redraw() {
-    out_.clear();
+    out_.bytes.clear();
     view_.redraw(width_, before_.size(), editor_.text(), editor_.cursor(), out_);
-    screen_.feed(out_);
+    screen_.feed(out_.bytes);
   }
 
   // After a line end, the cursor is at the start of the row after the line, which the line
@@ -432,7 +441,7 @@ class Terminal {
                                    // given by Ctrl+D
   std::size_t prompt_row_ = 0;
   std::size_t scrolled_at_prompt_ = 0;
-  std::string out_;
+  Sent out_;
   std::string delivered_;
   bool bell_ = false;
 };
@@ -543,12 +552,12 @@ TEST(LineOnScreen, TypingAtTheEndSendsTheCharacterAlone) {
 
 TEST(LineOnScreen, AScreenOfUnknownWidthIsTakenAsEightyColumns) {
   console::LineView view;
-  std::string out;
+  Sent out;
   view.begin(0, 0, out);
   view.show(std::string(79, '1'), 79, out);
-  EXPECT_EQ(out, std::string(79, '1'));
+  EXPECT_EQ(out.bytes, std::string(79, '1'));
   view.show(std::string(80, '1'), 80, out);
-  EXPECT_EQ(out, std::string(80, '1') + "\r\n");
+  EXPECT_EQ(out.bytes, std::string(80, '1') + "\r\n");
 }
 
 TEST(LineOnScreen, ARefusedKeyRingsTheBellAndShowsNothing) {
