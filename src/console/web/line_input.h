@@ -2,9 +2,9 @@
 
 // Standard input at the page's terminal: a line at a time, typed with the line editor.
 
+#include <array>
 #include <cstddef>
 #include <span>
-#include <string>
 
 #include "console/input_stream.h"
 #include "console/line_editor.h"
@@ -22,13 +22,15 @@ class LineReader final : public Reader {
   std::size_t read(std::span<char> into) override;
 
  private:
-  // Reads one line from the keys; false when the input has ended (Ctrl+D on an empty line).
+  // Reads one line from the keys into line_; false when the input has ended (Ctrl+D on an empty
+  // line).
   bool edit_line();
 
   LineHistory history_;
   LineEditor editor_;
   LineView view_;
-  std::string line_;       // what the last line gave the reader
+  std::array<char, kLongestLine + 1> line_{};  // what the last line gave the reader, "\n" and all
+  std::size_t size_ = 0;
   std::size_t taken_ = 0;  // and how much of it the reader has
 };
 

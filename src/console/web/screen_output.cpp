@@ -30,6 +30,22 @@ void set_column(std::size_t columns) {
   columns_after_line_end = columns;
 }
 
+bool ShownKey::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (size_ == gathered_.size()) send();
+    const std::size_t part = std::min(bytes.size(), gathered_.size() - size_);
+    std::copy_n(bytes.begin(), part, gathered_.begin() + static_cast<std::ptrdiff_t>(size_));
+    size_ += part;
+    bytes.remove_prefix(part);
+  }
+  return true;
+}
+
+void ShownKey::send() {
+  show({gathered_.data(), size_});
+  size_ = 0;
+}
+
 bool ScreenWriter::write(std::string_view bytes) {
   for (std::size_t end = bytes.find('\n'); end != std::string_view::npos; end = bytes.find('\n')) {
     show(bytes.substr(0, end));

@@ -2,6 +2,7 @@
 
 // What is written to the page's terminal.
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -24,6 +25,19 @@ class ScreenWriter final : public Writer {
 // Sends `bytes` to the terminal as they stand, past the output processing: what the line input
 // shows of the line, and the screen clear. Where the run has no terminal, nothing is sent.
 void show(std::string_view bytes);
+
+// What the line input shows for one key, gathered: the pieces the line view writes are kept, in
+// a fixed buffer, and sent with `show` in one piece by send(), or sooner when the buffer fills,
+// so that the terminal draws the line's change at once.
+class ShownKey final : public Writer {
+ public:
+  bool write(std::string_view bytes) override;  // true: the screen takes whatever it is sent
+  void send();
+
+ private:
+  std::array<char, 1024> gathered_{};
+  std::size_t size_ = 0;
+};
 
 // The columns after the last line end, where the cursor stands once all written has been shown.
 std::size_t column();
