@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# needs: cmake make g++ libgtest-dev emscripten chromium nodejs python3
+# needs: cmake make g++ libgtest-dev emscripten chromium nodejs npm python3
 # The web build, made with emscripten: the page's site and srednia-node.js. The page is served
 # from 127.0.0.1 alone by Python's static server and run in headless Chromium, typed into as a
-# student types; the pipe tests' table of cases runs on srednia-node.js. npm, which installs
-# xterm.js for the site and puppeteer-core for the tests from web/package-lock.json, comes with
-# Node.js; the registry must be reachable the first time.
+# student types; the POSIX pipe tests, with the table of cases every system runs, run on
+# srednia-node.js. npm installs xterm.js for the site and puppeteer-core for the tests from
+# web/package-lock.json; the registry must be reachable the first time. Debian's npm goes with
+# Debian's nodejs; a nodejs that brings its own npm provides npm, and install_needs.sh then
+# installs none.
 #
 #   SREDNIA_SCREENSHOT=1 tests/run_all.sh 80-web    makes web/screenshot.png anew, too
 set -euo pipefail
