@@ -114,7 +114,7 @@ void LineEditor::recall(std::size_t index) {
   recalled_ = index;
   size_ = 0;
   if (index < history_->size()) {
-    const std::string_view line = history_->at(index).substr(0, kLongestLine);
+    const std::string_view line = piece_of(history_->at(index), 0, kLongestLine);
     std::copy(line.begin(), line.end(), text_.begin());
     size_ = line.size();
   }

@@ -50,7 +50,8 @@ struct KeyResult {
 
 class LineEditor {
  public:
-  explicit LineEditor(LineHistory& history) : history_(&history) { new_line(); }
+  constexpr explicit LineEditor(LineHistory& history) noexcept
+      : history_(&history), recalled_(history.size()) {}
 
   // One key, as key_length cuts the bytes read. Bytes that hold more than one key are taken key
   // by key, up to the one that ends the line.

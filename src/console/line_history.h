@@ -17,7 +17,7 @@ inline constexpr std::size_t kHistoryBytes = 8192;
 class LineHistory {
  public:
   void add(std::string_view line);
-  [[nodiscard]] std::size_t size() const { return count_; }
+  [[nodiscard]] constexpr std::size_t size() const { return count_; }
   // 0 is the oldest.
   [[nodiscard]] std::string_view at(std::size_t index) const {
     return {bytes_.data() + starts_[index], starts_[index + 1] - starts_[index]};

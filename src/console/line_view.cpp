@@ -24,7 +24,7 @@ class Layout {
   // How the character at `at` is shown at this width: a two-column character on a screen of one
   // column cannot be, and is shown as ?.
   static Glyph glyph(std::string_view text, std::size_t at, std::size_t width) {
-    const Glyph glyph = glyph_of(text.substr(at, character_length(text, at)));
+    const Glyph glyph = glyph_of(piece_of(text, at, character_length(text, at)));
     if (glyph.wide && width < 2) return {{'?', 0, 0, 0}, 1, 1, false};
     return glyph;
   }
@@ -138,7 +138,7 @@ void LineView::show(std::string_view text, std::size_t cursor, Writer& out) {
   while (same < text.size() && same < shown_size_) {
     const std::size_t length = character_length(text, same);
     if (character_length(shown_text(), same) != length ||
-        text.substr(same, length) != shown_text().substr(same, length)) {
+        piece_of(text, same, length) != piece_of(shown_text(), same, length)) {
       break;
     }
     const Glyph g = Layout::glyph(text, same, width_);

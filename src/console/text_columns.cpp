@@ -166,7 +166,7 @@ std::size_t columns_of(std::string_view text) {
   std::size_t columns = 0;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t length = character_length(text, at);
-    columns += glyph_of(text.substr(at, length)).columns;
+    columns += glyph_of(piece_of(text, at, length)).columns;
     at += length;
   }
   return columns;

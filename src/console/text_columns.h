@@ -36,6 +36,13 @@
 
 namespace console {
 
+// The `length` bytes of `text` from `at` (at <= text.size()), or as many as there are: what
+// substr gives, with no exception to throw, which the program is built without.
+inline std::string_view piece_of(std::string_view text, std::size_t at, std::size_t length) {
+  const std::size_t left = text.size() - at;
+  return {text.data() + at, length < left ? length : left};
+}
+
 // The number of bytes of the character that starts at `at` in `text` (at < text.size()).
 std::size_t character_length(std::string_view text, std::size_t at);
 

@@ -356,9 +356,9 @@ TEST_P(JobControlTest, GoesOnWhereItWasOnceInTheForeground) {
     pane.type("fg");
     pane.press("Enter");
     if (stop == Stop::kAtAPrompt) {
-      // The grade is still awaited, read as a line with the suspend key off again.
+      // The grade is still awaited, read by the line editor with the suspend key off again.
       ASSERT_TRUE(pane.wait_settings([](const termios& t) {
-        return (t.c_lflag & ICANON) != 0 && t.c_cc[VSUSP] == _POSIX_VDISABLE;
+        return (t.c_lflag & (ICANON | ECHO | ISIG)) == ISIG && t.c_cc[VSUSP] == _POSIX_VDISABLE;
       })) << "the suspend key is not off";
       pane.type("4");
       pane.press("Enter");

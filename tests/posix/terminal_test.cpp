@@ -101,10 +101,15 @@ TEST(terminal, SettingsWhileReadingAnswersAndWhileWaitingForTheKey) {
   TerminalRun run;
   Child child(run.terminal);
   ASSERT_TRUE(run.terminal.wait_for(kCountPrompt)) << run.terminal.screen();
-  // Line input: the terminal's own line editing, echo and signal keys; the suspend key off.
+  // Line input at a terminal that moves its cursor: the program's line editor reads each byte as
+  // it comes and shows the line; the signal keys stay, the suspend key is off.
   const termios line = run.terminal.settings();
   EXPECT_EQ(line.c_cc[VSUSP], disabled_char(run.terminal.slave()));
-  EXPECT_EQ(line.c_lflag & (ICANON | ECHO | ISIG), tcflag_t{ICANON | ECHO | ISIG});
+  EXPECT_EQ(line.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), tcflag_t{ISIG});
+  EXPECT_EQ(line.c_cc[VMIN], 1);
+  EXPECT_EQ(line.c_cc[VTIME], 0);
+  EXPECT_EQ(line.c_iflag, run.before.c_iflag) << "the input flags are the user's";
+  EXPECT_EQ(line.c_oflag, run.before.c_oflag) << "the output flags are the user's";
   run.terminal.type("0\n");
   ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("nan"));
   // The key wait: keys arrive unseen and as sent, signal and flow control keys among them.
@@ -113,6 +118,27 @@ TEST(terminal, SettingsWhileReadingAnswersAndWhileWaitingForTheKey) {
   EXPECT_EQ(key.c_iflag & (ICRNL | IXON), 0u) << "Enter must come as 13, Ctrl+S as a key";
   run.terminal.type("\r");
   EXPECT_EQ(child.finish(), exited(0));
+  run.expect_as_found();
+}
+
+// At a dumb terminal the answers are read in the terminal's own line editing, with its echo and
+// signal keys, the suspend key off.
+TEST(terminal, DumbTerminalKeepsItsOwnLineEditing) {
+  TerminalRun run("dumb");
+  Child child(run.terminal);
+  ASSERT_TRUE(run.terminal.wait_for(kCountPrompt)) << run.terminal.screen();
+  const termios line = run.terminal.settings();
+  EXPECT_EQ(line.c_cc[VSUSP], disabled_char(run.terminal.slave()));
+  EXPECT_EQ(line.c_lflag & (ICANON | ECHO | ISIG | IEXTEN),
+            run.before.c_lflag & (ICANON | ECHO | ISIG | IEXTEN));
+  EXPECT_NE(line.c_lflag & ICANON, 0u);
+  run.terminal.type("0\n");
+  ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("nan"));
+  run.terminal.type("\r");
+  EXPECT_EQ(child.finish(), exited(0));
+  EXPECT_EQ(run.terminal.screen(),
+            "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\n"
+            "Vvedite kolichestvo examenov:0\r\nVasha srednia ocenka:nan");
   run.expect_as_found();
 }
 
@@ -275,8 +301,9 @@ TEST_P(StopTest, PutsTheSettingsBackAndGoesOnOnceContinued) {
   if (stop.phase == Phase::kAnswer) {
     const cc_t off = disabled_char(run.terminal.slave());
     ASSERT_TRUE(run.terminal.wait_settings([&](const termios& t) {
-      return t.c_cc[VSUSP] == off && t.c_cc[VERASE] == 127 && (t.c_lflag & ICANON) != 0;
-    })) << "the line settings are not back on";
+      return t.c_cc[VSUSP] == off && t.c_cc[VERASE] == 127 &&
+             (t.c_lflag & (ICANON | ECHO | ISIG)) == ISIG;
+    })) << "the line editor's settings are not back on";
     run.terminal.type("4\n");
     ASSERT_TRUE(run.terminal.wait_for(grade_prompt(2))) << run.terminal.screen();
     run.terminal.type("\x1a\n");  // Ctrl+Z and Enter end the input, as before the stop
@@ -392,13 +419,15 @@ TEST(terminal, BackgroundStartWithSigttouAndSigttinIgnoredEndsTheInput) {
 }
 
 // What was typed before the program asked for it is kept: the answers typed ahead are read at
-// their prompts, and the rest of the line, not yet ended, is the key.
+// their prompts, where the line editor shows each as it takes it, and the rest of the line, not
+// yet ended, is the key.
 TEST(terminal, TypedAheadAnswersAndKeyAreKept) {
   TerminalRun run;
   run.terminal.type("2\n4\n5\nk");
   Child child(run.terminal);
   EXPECT_EQ(child.finish(), exited(0));
-  EXPECT_TRUE(run.terminal.screen().ends_with("Ocenka examena2:Vasha srednia ocenka:4.5"))
+  EXPECT_TRUE(run.terminal.screen().ends_with(
+      "examenov:2\r\nOcenka examena1:4\r\nOcenka examena2:5\r\nVasha srednia ocenka:4.5"))
       << run.terminal.screen();
   run.expect_as_found();
   EXPECT_EQ(run.terminal.queued_input(), "");
@@ -445,7 +474,9 @@ TEST(terminal, MeanShowsBeforeTheKeyWhenTheAnswersComeFromAPipe) {
 
 // The screen is cleared only at a terminal whose type says it interprets escape sequences, and
 // that holds where the clear goes to the terminal itself as well. Everything is typed ahead, so
-// the screen is the echo, then the clear or nothing, then the dialogue.
+// the screen is the echo, then the clear or nothing, then the dialogue; at a terminal that moves
+// its cursor, the line editor shows each answer again as it takes it, at its prompt when the
+// output is on the terminal.
 struct TerminalType {
   const char* name;
   const char* term;  // the program's TERM; null: not set
@@ -461,11 +492,17 @@ TEST_P(TerminalTypeTest, ClearsOnlyATerminalThatInterpretsEscapes) {
   run.terminal.type("1\n5\nk");
   Child child(run.terminal, type.output);
   EXPECT_EQ(child.finish(), exited(0));
-  const std::string shown = type.output == Output::kTerminal
-                                ? "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\n"
-                                  "Vvedite kolichestvo examenov:Ocenka examena1:"
-                                  "Vasha srednia ocenka:5"
-                                : "";
+  std::string shown;
+  if (type.output == Output::kTerminal) {
+    shown = type.cleared ? "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\n"
+                           "Vvedite kolichestvo examenov:1\r\nOcenka examena1:5\r\n"
+                           "Vasha srednia ocenka:5"
+                         : "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\n"
+                           "Vvedite kolichestvo examenov:Ocenka examena1:"
+                           "Vasha srednia ocenka:5";
+  } else if (type.cleared) {
+    shown = "1\r\n5\r\n";
+  }
   EXPECT_EQ(run.terminal.screen(), "1\r\n5\r\nk" + std::string{type.cleared ? kClear : ""} + shown);
   run.expect_as_found();
 }

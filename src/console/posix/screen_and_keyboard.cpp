@@ -3,28 +3,23 @@
 // The one sequence sent, to the terminal itself and never to a redirected standard output:
 //   ESC [ H     cursor to the top-left corner
 //   ESC [ 2 J   erase the whole screen; the terminal fills it in the colours in force
-// It is sent only when TERM names a terminal. TERM=dumb says the terminal interprets no escape
-// sequence (an editor's shell buffer, a printing terminal), and an unset or empty TERM says
-// nothing of what it interprets; the sequence would show there as stray characters, so the
-// screen is left as it is. Any other TERM gets the sequence: every terminal in use today knows it.
+// It is sent only when TERM names a terminal that moves its cursor (terminal_kind.h); at any
+// other the sequence would show as stray characters, so the screen is left as it is. The line
+// editor's top comment (line_editing.cpp) lists every sequence the program sends.
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string_view>
 
 #include "console.h"
 #include "console/posix/descriptors.h"
+#include "console/posix/line_editing.h"
+#include "console/posix/terminal_kind.h"
 #include "console/posix/terminal_modes.h"
 #include "console/terminal_keys.h"
 
 namespace console::posix {
 namespace {
-
-// How long the rest of a key's bytes may take to follow its first. A lone Escape is told from the
-// start of a cursor key by this wait alone.
-constexpr int kKeyRestMs = 100;
 
 // One byte from standard input, straight from the descriptor; false at its end.
 bool read_byte(unsigned char& byte) {
@@ -51,19 +46,20 @@ std::size_t read_key(unsigned char (&key)[kLongestKey]) {
 void clrscr() {
   using console::posix::DescriptorWriter;
   static constexpr std::string_view kClear = "\x1b[H\x1b[2J";
-  const char* const term = std::getenv("TERM");
-  if (term == nullptr || std::string_view{term}.empty() || std::string_view{term} == "dumb") {
+  using console::posix::screen_cleared;
+  if (!console::posix::terminal_moves_cursor()) {
     return;  // a terminal that shows escape sequences as text, or one of unknown kind
   }
   if (isatty(STDOUT_FILENO) == 1) {
     DescriptorWriter{STDOUT_FILENO}.write(kClear);
+    screen_cleared();
     return;
   }
-  // Closed at once: with standard output closed, this may be descriptor 1 while it is open.
-  const int fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  const int fd = console::posix::open_terminal();
   if (fd < 0) return;  // no terminal at all: nothing to clear
   DescriptorWriter{fd}.write(kClear);
   close(fd);
+  screen_cleared();
 }
 
 int getch() {
@@ -72,6 +68,8 @@ int getch() {
   static std::size_t next = 0;
   static std::size_t held = 0;
   if (next < held) return pending[next++];
+  unsigned char typed = 0;
+  if (take_left_over(typed)) return typed;  // read after the last line, not taken by it
 
   constexpr int kEnd = 26;  // what a key read gives once the input has ended
   if (!input_is_terminal()) {

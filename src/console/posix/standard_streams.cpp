@@ -5,15 +5,29 @@
 
 #include "console.h"
 #include "console/posix/descriptors.h"
+#include "console/posix/line_editing.h"
 #include "console/posix/terminal_modes.h"
+#include "console/prompt_row.h"
 
 namespace {
 console::posix::DescriptorReader standard_input{STDIN_FILENO};
 console::posix::DescriptorWriter standard_output{STDOUT_FILENO};
+// What the output leaves on the terminal's row, for the line editor.
+console::PromptRow standard_output_row{standard_output};
+
+// The answers, typed into the line editor where it is in use, else as they come.
+class AnswerReader final : public console::Reader {
+ public:
+  std::size_t read(std::span<char> into) override {
+    return console::posix::line_editing() ? console::posix::read_edited(into)
+                                          : standard_input.read(into);
+  }
+};
+AnswerReader answers;
 }  // namespace
 
-console::output_stream cout{standard_output, isatty(STDOUT_FILENO) == 1};
-console::input_stream cin{standard_input, &cout};
+console::output_stream cout{standard_output_row, isatty(STDOUT_FILENO) == 1};
+console::input_stream cin{answers, &cout};
 
 namespace {
 
@@ -22,7 +36,9 @@ struct Run {
   Run() noexcept {
     // A reader that has gone makes a write fail, which marks cout bad; it must not kill us.
     static_cast<void>(signal(SIGPIPE, SIG_IGN));  // cannot fail for SIGPIPE
-    console::posix::start_line_input();
+    const bool edit = console::posix::start_line_editing(standard_output_row);
+    console::posix::start_line_input(edit);
+    if (edit && !console::posix::input_is_terminal()) console::posix::stop_line_editing();
   }
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;

@@ -2,8 +2,11 @@
 //
 // The settings, changed only on standard input's terminal and always from the user's:
 //   while the dialogue reads its answers, the suspend key is off, so Ctrl+Z and Enter bring the
-//     byte 26 that ends the input instead of stopping the program; the line editing is the
-//     terminal's own, and Ctrl+D ends the input too;
+//     byte 26 that ends the input instead of stopping the program; at a terminal that cannot
+//     move its cursor the line editing is the terminal's own, and Ctrl+D ends the input too; at
+//     any other, the program's line editor reads the answers, and the terminal neither echoes
+//     nor edits (no ICANON, ECHO or IEXTEN; each byte as it comes: VMIN 1, VTIME 0), while
+//     Ctrl+C and Ctrl+\ still signal (ISIG); the input and output flags stay the user's;
 //   while getch waits for a key, no echo, no line editing, no signal keys, no flow control and
 //     no translation of Enter, so each key arrives as the bytes the terminal sends for it.
 // The user's settings are put back after the key wait and at every way out: at normal exit, and
@@ -37,7 +40,9 @@
 // for the foreground. Their handler just records the signal; the call returns, and the program
 // acts on it: the terminal is restored and the signal raised again with its earlier action, after
 // which an ending signal has ended the program, and a stop signal has stopped it until it is
-// continued. A signal can't slip in between a check and the wait in ppoll, which swaps the mask
+// continued. While the line editor is in use, SIGWINCH (the terminal's size changed) is met the
+// same way, and only the line being read is drawn again; it ends or stops nothing. A signal
+// can't slip in between a check and the wait in ppoll, which swaps the mask
 // atomically; the read is made only once ppoll has found input, or in the background, where it
 // does not wait.
 
@@ -62,7 +67,7 @@ bool stops(int signal_number) {
   return signal_number == SIGTSTP || signal_number == SIGTTIN || signal_number == SIGTTOU;
 }
 
-enum class Mode { kLine, kKey };
+enum class Mode { kLine, kEdit, kKey };
 
 // What the program has done to standard input's terminal and to the signals, and what to put back.
 struct TerminalState {
@@ -72,15 +77,22 @@ struct TerminalState {
   termios user_settings{};
   sigset_t mask_before{};  // the signal mask found, which is the mask inside ppoll too
   struct sigaction actions_before[std::size(kTrapped)]{};
+  bool resize_trapped = false;  // SIGWINCH, while the line editor is in use
+  struct sigaction resize_before {};
 };
 
 bool stdin_is_terminal = false;
 TerminalState terminal;
 volatile std::sig_atomic_t caught_end = 0;
 volatile std::sig_atomic_t caught_stop = 0;
+volatile std::sig_atomic_t caught_resize = 0;
+void (*on_continued)() = nullptr;
+void (*on_resized)() = nullptr;
 
 void record(int signal_number) {
-  if (stops(signal_number)) {
+  if (signal_number == SIGWINCH) {
+    caught_resize = 1;
+  } else if (stops(signal_number)) {
     caught_stop = signal_number;
   } else {
     caught_end = signal_number;
@@ -92,6 +104,7 @@ struct sigaction trap_action() {
   trap.sa_handler = record;
   sigemptyset(&trap.sa_mask);
   for (const int s : kTrapped) sigaddset(&trap.sa_mask, s);
+  sigaddset(&trap.sa_mask, SIGWINCH);
   trap.sa_flags = 0;  // no SA_RESTART: the call must return to act on the signal
   return trap;
 }
@@ -102,13 +115,22 @@ std::size_t index_of(int signal_number) {
   return i;
 }
 
-void trap_signals() {
+void trap_signals(bool resize) {
   const struct sigaction trap = trap_action();
-  sigprocmask(SIG_BLOCK, &trap.sa_mask, &terminal.mask_before);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (const int s : kTrapped) sigaddset(&blocked, s);
+  if (resize) sigaddset(&blocked, SIGWINCH);
+  sigprocmask(SIG_BLOCK, &blocked, &terminal.mask_before);
   for (std::size_t i = 0; i < std::size(kTrapped); ++i) {
     sigaction(kTrapped[i], nullptr, &terminal.actions_before[i]);
     if (terminal.actions_before[i].sa_handler == SIG_IGN) continue;  // ignored it was, and stays
     sigaction(kTrapped[i], &trap, nullptr);
+  }
+  terminal.resize_trapped = resize;
+  if (resize) {
+    sigaction(SIGWINCH, nullptr, &terminal.resize_before);
+    if (terminal.resize_before.sa_handler != SIG_IGN) sigaction(SIGWINCH, &trap, nullptr);
   }
 }
 
@@ -118,6 +140,8 @@ void release_signals() {
   for (std::size_t i = 0; i < std::size(kTrapped); ++i) {
     sigaction(kTrapped[i], &terminal.actions_before[i], nullptr);
   }
+  if (terminal.resize_trapped) sigaction(SIGWINCH, &terminal.resize_before, nullptr);
+  terminal.resize_trapped = false;
   sigprocmask(SIG_SETMASK, &terminal.mask_before, nullptr);
 }
 
@@ -147,6 +171,16 @@ termios line_settings() {
   line.c_cc[VDSUSP] = off;  // the delayed suspend key, where the system has one
 #endif
   return line;
+}
+
+termios edit_settings() {
+  termios edit = line_settings();
+  edit.c_lflag &= ~tcflag_t{ICANON};  // each byte arrives as it is typed, for the editor
+  edit.c_lflag &= ~tcflag_t{ECHO};    // the editor shows the line
+  edit.c_lflag &= ~tcflag_t{IEXTEN};  // Ctrl+V and Ctrl+O are keys, not taken by the driver
+  edit.c_cc[VMIN] = 1;                // a read waits for one byte,
+  edit.c_cc[VTIME] = 0;               // however long that takes
+  return edit;                        // ISIG, the input and output flags as the user had them
 }
 
 termios key_settings() {
@@ -213,7 +247,17 @@ void apply_mode() {
     if (tcgetattr(STDIN_FILENO, &terminal.user_settings) != 0) return;
     terminal.has_our_settings = true;
   }
-  apply(terminal.mode == Mode::kLine ? line_settings() : key_settings());
+  switch (terminal.mode) {
+    case Mode::kLine:
+      apply(line_settings());
+      break;
+    case Mode::kEdit:
+      apply(edit_settings());
+      break;
+    case Mode::kKey:
+      apply(key_settings());
+      break;
+  }
 }
 
 // Stops the program by `signal_number`, the user's settings back on the terminal, and returns
@@ -241,24 +285,37 @@ void stop_by(int signal_number) {
 
 // Acts on a signal recorded; true when it was one that stopped the program, which has been
 // continued and has its settings on the terminal again.
+// A change of size is met only after a stop has been, whose drawing takes the new size anyway.
 bool act_on_signals() {
   if (caught_end != 0) end_by(caught_end);
-  if (caught_stop == 0) return false;
-  stop_by(caught_stop);
-  apply_mode();
+  if (caught_stop != 0) {
+    stop_by(caught_stop);
+    apply_mode();
+    caught_resize = 0;
+    if (on_continued != nullptr) on_continued();
+    return true;
+  }
+  if (caught_resize == 0) return false;
+  caught_resize = 0;
+  if (on_resized != nullptr) on_resized();
   return true;
 }
 
 }  // namespace
 
-void start_line_input() {
+void start_line_input(bool edit) {
   termios found{};
   stdin_is_terminal = isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &found) == 0;
   if (!stdin_is_terminal) return;
-  trap_signals();
+  trap_signals(edit);
   terminal.signals_trapped = true;
-  terminal.mode = Mode::kLine;
+  terminal.mode = edit ? Mode::kEdit : Mode::kLine;
   apply_mode();
+}
+
+void set_line_events(void (*continued)(), void (*resized)()) {
+  on_continued = continued;
+  on_resized = resized;
 }
 
 void restore_terminal() {

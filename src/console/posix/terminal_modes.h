@@ -15,8 +15,15 @@ bool input_is_terminal();
 
 // At program start: when standard input is a terminal, waits until the program is in the
 // foreground, then switches its suspend key off, so that Ctrl+Z reaches the input as the byte
-// that ends it.
-void start_line_input();
+// that ends it. With `edit`, the program's line editor reads the answers: the terminal echoes
+// nothing and passes each byte on as it is typed, its signal keys kept, and a change of the
+// terminal's size is met (set_line_events).
+void start_line_input(bool edit);
+
+// What to do, while a line is being read, once the program has been stopped and continued (its
+// settings are on the terminal again), and once the terminal's size has changed; null: nothing.
+// They are called from the waits below, never from a signal handler.
+void set_line_events(void (*continued)(), void (*resized)());
 
 // While getch waits for a key, when standard input is a terminal: no echo, no line editing, no
 // signal keys, each key's bytes as the terminal sends them. restore_terminal ends the wait.

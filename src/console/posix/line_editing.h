@@ -1,0 +1,32 @@
+#pragma once
+
+// The answers typed at a terminal that can move its cursor, through the program's line editor
+// (line_editor.h, line_view.h): see the top of line_editing.cpp.
+
+#include <cstddef>
+#include <span>
+
+#include "console/prompt_row.h"
+
+namespace console::posix {
+
+// At program start, before start_line_input: whether the line editor reads the answers, which
+// it does when standard input is a terminal, TERM names one that moves its cursor, and the
+// terminal can be written to. `row` is standard output's writer: when standard output is that
+// same terminal, it follows the row the output leaves.
+bool start_line_editing(PromptRow& row);
+// The terminal's settings could not be taken after all: the answers are read as they come.
+void stop_line_editing();
+bool line_editing();
+
+// Reads the answers as the reader of standard input does, each line typed into the editor.
+std::size_t read_edited(std::span<char> into);
+
+// A byte read from the terminal after the last line ended, which belongs to whatever reads next:
+// getch takes it first. False when there is none.
+bool take_left_over(unsigned char& byte);
+
+// The screen has been cleared: the cursor is in the first column.
+void screen_cleared();
+
+}  // namespace console::posix
