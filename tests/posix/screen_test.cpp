@@ -523,5 +523,341 @@ TEST(screen, ClearKeepsTheColoursInForce) {
   }
 }
 
+// Line input at a terminal that moves its cursor: the program's line editor. Each case types at
+// the first grade's prompt (one exam, so the mean is the grade read), step by step, each step
+// once the one before shows; then Enter, and the mean tells what was read.
+struct EditStep {
+  const char* text;   // typed as it stands
+  const char* keys;   // then these keys, by their tmux names
+  std::string shows;  // what the row then shows after the prompt, trailing blanks dropped
+  int cursor;         // and the cursor's column, counted from the end of the prompt
+};
+
+struct Editing {
+  const char* name;
+  std::vector<EditStep> steps;
+  const char* mean;
+};
+
+// Takes `step` at the prompt on row `y`, and waits until the row shows what it should.
+testing::AssertionResult edit(Pane& pane, const std::string& prompt, int y, const EditStep& step) {
+  if (*step.text != '\0') pane.type(step.text);
+  if (*step.keys != '\0') pane.press(step.keys);
+  const std::string row = prompt + step.shows;
+  const int x = static_cast<int>(prompt.size()) + step.cursor;
+  Screen last;
+  if (pane.wait_until(
+          [&](const Screen& s) {
+            return s.lines[static_cast<std::size_t>(y)] == row && s.cursor_x == x &&
+                   s.cursor_y == y && !s.ended;
+          },
+          last)) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << "after \"" << step.text << "\" " << step.keys << ", row "
+                                     << y << " is not \"" << row << "\" with the cursor"
+                                     << " at column " << x << ":" << testing::PrintToString(last);
+}
+
+class EditingTest : public testing::TestWithParam<Editing> {};
+
+TEST_P(EditingTest, EditsTheLineAndReadsWhatItShows) {
+  const Editing& editing = GetParam();
+  Pane pane;
+  ASSERT_TRUE(shows(pane, {kTitle1, kTitle2, std::string{kCountPrompt}}, 29, 2));
+  pane.type("1");
+  pane.press("Enter");
+  const std::string prompt = grade_prompt(1);
+  ASSERT_TRUE(shows(pane, {kTitle1, kTitle2, "Vvedite kolichestvo examenov:1", prompt}, 16, 3));
+  for (const EditStep& step : editing.steps) ASSERT_TRUE(edit(pane, prompt, 3, step));
+  std::string line = prompt + editing.steps.back().shows;
+  pane.press("Enter");
+  const std::vector<std::string> top{kTitle1, kTitle2, "Vvedite kolichestvo examenov:1", line,
+                                     std::string{kMeanLabel} + editing.mean};
+  const int x = static_cast<int>(top.back().size());
+  ASSERT_TRUE(shows(pane, top, x, 4));
+  ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
+  pane.type("k");
+  EXPECT_TRUE(ends_showing(pane, top, x, 4));
+  expect_clean_ending(pane);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    screen, EditingTest,
+    testing::Values(
+        Editing{"Left", {{"12", "Left", "12", 1}, {"3", "", "132", 2}}, "132"},
+        Editing{"Right",
+                {{"12", "Left Left", "12", 0}, {"", "Right", "12", 1}, {"3", "", "132", 2}},
+                "132"},
+        Editing{"Home", {{"12", "Home", "12", 0}, {"3", "", "312", 1}}, "312"},
+        Editing{"End", {{"12", "Home", "12", 0}, {"", "End", "12", 2}, {"3", "", "123", 3}}, "123"},
+        Editing{"Backspace", {{"123", "BSpace", "12", 2}}, "12"},
+        Editing{"BackspaceInTheLine", {{"123", "Left BSpace", "13", 1}}, "13"},
+        Editing{"Delete", {{"123", "Home DC", "23", 0}, {"", "End DC", "23", 2}}, "23"},
+        Editing{"CtrlA", {{"12", "C-a", "12", 0}, {"3", "", "312", 1}}, "312"},
+        Editing{
+            "CtrlE", {{"12", "C-a", "12", 0}, {"", "C-e", "12", 2}, {"3", "", "123", 3}}, "123"},
+        Editing{"CtrlB", {{"12", "C-b", "12", 1}, {"3", "", "132", 2}}, "132"},
+        Editing{"CtrlF",
+                {{"12", "C-b C-b", "12", 0}, {"", "C-f", "12", 1}, {"3", "", "132", 2}},
+                "132"},
+        Editing{"CtrlU", {{"12", "Left", "12", 1}, {"", "C-u", "2", 0}}, "2"},
+        Editing{"CtrlK", {{"123", "Left Left", "123", 1}, {"", "C-k", "1", 1}}, "1"},
+        Editing{"CtrlW", {{"7 12", "C-w", "7", 2}, {"", "C-w", "", 0}, {"9", "", "9", 1}}, "9"},
+        // Escape clears the line; the key typed after it is a key of its own.
+        Editing{"Escape", {{"12", "Escape", "", 0}, {"5", "", "5", 1}}, "5"},
+        // Keys without a character are taken whole and change nothing.
+        Editing{"KeysWithoutACharacter",
+                {{"12", "F1 IC PPage NPage F12 Left", "12", 1}, {"3", "", "132", 2}},
+                "132"},
+        Editing{"TwoByteCharacter",
+                {{"5\xc3\xa9", "Left", "5\xc3\xa9", 1},
+                 {"", "BSpace", "\xc3\xa9", 0},
+                 {"3", "", "3\xc3\xa9", 1}},
+                "3"},
+        Editing{"WideCharacter",
+                {{"7\xe6\xbc\xa2", "", "7\xe6\xbc\xa2", 3},
+                 {"", "Left", "7\xe6\xbc\xa2", 1},
+                 {"8", "", "78\xe6\xbc\xa2", 2},
+                 {"", "End BSpace", "78", 2}},
+                "78"},
+        // Ctrl+Z is a character of the line, shown as ^Z; it ends the input where it is read.
+        Editing{
+            "CtrlZ", {{"4", "C-z", "4^Z", 3}, {"", "Left", "4^Z", 1}, {"5", "", "45^Z", 2}}, "45"}),
+    ByName{});
+
+// Up and Down bring back the lines typed before in the run, the oldest staying at the top and an
+// empty line past the newest; a recalled line is edited as if typed.
+TEST(screen, UpAndDownRecallTheLinesTypedBefore) {
+  Pane pane;
+  ASSERT_TRUE(shows(pane, {kTitle1, kTitle2, std::string{kCountPrompt}}, 29, 2));
+  pane.type("3");
+  pane.press("Enter");
+  ASSERT_TRUE(edit(pane, grade_prompt(1), 3, {"4", "", "4", 1}));
+  pane.press("Enter");
+  for (const EditStep& step : std::vector<EditStep>{{"", "Up", "4", 1},
+                                                    {"", "Up", "3", 1},
+                                                    {"", "Up", "3", 1},
+                                                    {"", "Down", "4", 1},
+                                                    {"", "Down", "", 0},
+                                                    {"", "Up", "4", 1},
+                                                    {"1", "", "41", 2}}) {
+    ASSERT_TRUE(edit(pane, grade_prompt(2), 4, step));
+  }
+  pane.press("Enter");
+  for (const EditStep& step :
+       std::vector<EditStep>{{"", "Up", "41", 2}, {"", "Up", "4", 1}, {"", "Up", "3", 1}}) {
+    ASSERT_TRUE(edit(pane, grade_prompt(3), 5, step));
+  }
+  pane.press("Enter");
+  const std::vector<std::string> top{kTitle1,
+                                     kTitle2,
+                                     "Vvedite kolichestvo examenov:3",
+                                     "Ocenka examena1:4",
+                                     "Ocenka examena2:41",
+                                     "Ocenka examena3:3",
+                                     "Vasha srednia ocenka:16"};
+  ASSERT_TRUE(shows(pane, top, 23, 6));
+  ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
+  pane.type("k");
+  EXPECT_TRUE(ends_showing(pane, top, 23, 6));
+  expect_clean_ending(pane);
+}
+
+// A block of lines pasted at once is taken line by line, as if each were typed at its prompt:
+// nothing of it is lost, and nothing is left for the shell. The byte after the last line is the
+// key the program waits for.
+TEST(screen, PastedLinesAreTakenOneByOneAtTheirPrompts) {
+  Pane pane;
+  ASSERT_TRUE(shows(pane, {kTitle1, kTitle2, std::string{kCountPrompt}}, 29, 2));
+  pane.paste("3\n5\n4\n4\nk");
+  const std::vector<std::string> top{kTitle1,
+                                     kTitle2,
+                                     "Vvedite kolichestvo examenov:3",
+                                     "Ocenka examena1:5",
+                                     "Ocenka examena2:4",
+                                     "Ocenka examena3:4",
+                                     "Vasha srednia ocenka:4.333333"};
+  EXPECT_TRUE(ends_showing(pane, top, 29, 6));
+  expect_clean_ending(pane);
+}
+
+// A line wider than the pane goes on in the rows below, and stays editable there: Home goes
+// back to its first row, End to its end.
+TEST(screen, ALineWiderThanThePaneWrapsAndStaysEditable) {
+  Pane pane;
+  ASSERT_TRUE(shows(pane, {kTitle1, kTitle2, std::string{kCountPrompt}}, 29, 2));
+  pane.type("1");
+  pane.press("Enter");
+  const std::string prompt = grade_prompt(1);
+  ASSERT_TRUE(shows(pane, {kTitle1, kTitle2, "Vvedite kolichestvo examenov:1", prompt}, 16, 3));
+  // 16 columns of prompt, then 1, 70 blanks and 2: 64 columns on the prompt's row, 8 below.
+  pane.type("1" + std::string(70, ' ') + "2");
+  std::vector<std::string> top{kTitle1, kTitle2, "Vvedite kolichestvo examenov:1", prompt + "1",
+                               std::string(7, ' ') + "2"};
+  ASSERT_TRUE(shows(pane, top, 8, 4));
+  pane.press("Home");
+  ASSERT_TRUE(shows(pane, top, 16, 3));
+  pane.press("DC");
+  pane.type("3");
+  top[3] = prompt + "3";
+  ASSERT_TRUE(shows(pane, top, 17, 3));
+  pane.press("End");
+  ASSERT_TRUE(shows(pane, top, 8, 4));
+  pane.press("BSpace");
+  top[4] = "";
+  ASSERT_TRUE(shows(pane, top, 7, 4));
+  pane.type("24");
+  top[4] = std::string(7, ' ') + "24";
+  ASSERT_TRUE(shows(pane, top, 9, 4));
+  pane.press("Enter");
+  top.emplace_back("Vasha srednia ocenka:3");
+  ASSERT_TRUE(shows(pane, top, 22, 5));
+  ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
+  pane.type("k");
+  EXPECT_TRUE(ends_showing(pane, top, 22, 5));
+  expect_clean_ending(pane);
+}
+
+// The pane made narrower while a line is typed: the prompt and the line are shown again on the
+// next row, at the new width, and editing goes on there.
+TEST(screen, ANewWidthShowsTheLineAgainOnTheNextRow) {
+  Pane pane;
+  ASSERT_TRUE(shows(pane, {kTitle1, kTitle2, std::string{kCountPrompt}}, 29, 2));
+  pane.type("1");
+  pane.press("Enter");
+  const std::string prompt = grade_prompt(1);
+  ASSERT_TRUE(edit(pane, prompt, 3, {"12345", "Left Left", "12345", 3}));
+  pane.resize_width(60);
+  ASSERT_TRUE(edit(pane, prompt, 4, {"", "", "12345", 3}));
+  ASSERT_TRUE(edit(pane, prompt, 4, {"", "BSpace", "1245", 2}));
+  pane.press("Enter");
+  Screen last;
+  ASSERT_TRUE(pane.wait_until(
+      [](const Screen& s) { return s.lines[5] == "Vasha srednia ocenka:1245" && s.cursor_y == 5; },
+      last))
+      << testing::PrintToString(last);
+  ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
+  pane.type("k");
+  ASSERT_TRUE(pane.wait_until([](const Screen& s) { return s.ended; }, last));
+  expect_clean_ending(pane);
+}
+
+// A line holds 4095 bytes at most: a key past that is refused with the bell, and the line read
+// is the one shown, cut there. The blanks before the number make it too tall for the pane: the
+// rows above scroll away.
+TEST(screen, ALineStopsAtItsBoundWithTheBell) {
+  Pane pane;
+  ASSERT_TRUE(shows(pane, {kTitle1, kTitle2, std::string{kCountPrompt}}, 29, 2));
+  pane.type("1");
+  pane.press("Enter");
+  ASSERT_TRUE(
+      shows(pane, {kTitle1, kTitle2, "Vvedite kolichestvo examenov:1", grade_prompt(1)}, 16, 3));
+  pane.type(std::string(4093, ' ') + "12");
+  // 16 + 4095 columns: the line ends in column 31 of its 52nd row, now the pane's last.
+  Screen last;
+  ASSERT_TRUE(pane.wait_until(
+      [](const Screen& s) {
+        return s.lines[kPaneHeight - 1] == std::string(29, ' ') + "12" && s.cursor_x == 31 &&
+               s.cursor_y == kPaneHeight - 1;
+      },
+      last))
+      << testing::PrintToString(last);
+  EXPECT_FALSE(pane.rang_bell());
+  pane.type("3");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!pane.rang_bell()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no bell";
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(pane.wait_until(
+      [](const Screen& s) {
+        return s.lines[kPaneHeight - 1] == std::string(29, ' ') + "12" && s.cursor_x == 31;
+      },
+      last))
+      << "the refused key changed the line:" << testing::PrintToString(last);
+  pane.press("Enter");
+  ASSERT_TRUE(pane.wait_until(
+      [](const Screen& s) {
+        return s.lines[kPaneHeight - 2] == std::string(29, ' ') + "12" &&
+               s.lines[kPaneHeight - 1] == "Vasha srednia ocenka:12";
+      },
+      last))
+      << testing::PrintToString(last);
+  ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
+  pane.type("k");
+  ASSERT_TRUE(pane.wait_until([](const Screen& s) { return s.ended; }, last));
+  expect_clean_ending(pane);
+}
+
+// Ctrl+C while a line is typed ends the program by SIGINT, the terminal as the shell had it. In
+// an interactive shell, which runs the program as a job of its own: the signal reaches the job.
+TEST(screen, CtrlCWhileTypingEndsTheRun) {
+  const std::string binary = std::string{"'"} + SREDNIA_BINARY + "'";
+  Pane pane(Start{.shell = "bash --norc --noprofile -i"});
+  Screen last;
+  ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+  pane.type("stty -g >before; " + binary);
+  pane.press("Enter");
+  ASSERT_TRUE(shows(pane, {kTitle1, kTitle2, std::string{kCountPrompt}}, 29, 2));
+  ASSERT_TRUE(edit(pane, kCountPrompt, 2, {"12", "Left", "12", 1}));
+  pane.press("C-c");
+  ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+  pane.type("echo $? >status; stty -g >after; printf '\\033]2;srednia-run-ended\\033\\\\'");
+  pane.press("Enter");
+  ASSERT_TRUE(pane.wait_until([](const Screen& s) { return s.ended; }, last))
+      << testing::PrintToString(last);
+  EXPECT_EQ(pane.exit_status(), 128 + SIGINT);
+  EXPECT_NE(pane.file("before"), "");
+  EXPECT_EQ(pane.file("after"), pane.file("before")) << "stty -g after the run differs";
+}
+
+// Stopped from outside while a line is typed, and brought back with fg: the prompt and the line
+// are shown again, with the cursor where it was, and editing goes on.
+TEST(screen, AStopWhileTypingShowsTheLineAgainOnFg) {
+  const std::string binary = std::string{"'"} + SREDNIA_BINARY + "'";
+  Pane pane(Start{.shell = "bash --norc --noprofile -i"});
+  Screen last;
+  ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+  pane.type("stty -g >before; sh -c 'echo $$ >pid; exec \"$0\"' " + binary);
+  pane.press("Enter");
+  const pid_t program = pane.program();
+  ASSERT_TRUE(shows(pane, {kTitle1, kTitle2, std::string{kCountPrompt}}, 29, 2));
+  ASSERT_TRUE(edit(pane, kCountPrompt, 2, {"01", "Left", "01", 1}));
+  kill(program, SIGTSTP);
+  ASSERT_TRUE(becomes_stopped(program));
+  ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+  pane.type("fg");
+  pane.press("Enter");
+  ASSERT_TRUE(pane.wait_until(
+      [](const Screen& s) {
+        return cursor_row(s) == "Vvedite kolichestvo examenov:01" && s.cursor_x == 30;
+      },
+      last))
+      << "the prompt and the line are not shown again:" << testing::PrintToString(last);
+  const int y = last.cursor_y;
+  ASSERT_TRUE(edit(pane, kCountPrompt, y, {"", "DC", "0", 1}));
+  ASSERT_TRUE(edit(pane, kCountPrompt, y, {"", "BSpace", "", 0}));
+  ASSERT_TRUE(edit(pane, kCountPrompt, y, {"1", "", "1", 1}));
+  pane.press("Enter");
+  ASSERT_TRUE(edit(pane, grade_prompt(1), y + 1, {"4", "", "4", 1}));
+  pane.press("Enter");
+  ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
+  ASSERT_TRUE(pane.wait_until(
+      [&](const Screen& s) {
+        return s.lines[static_cast<std::size_t>(y) + 2] == "Vasha srednia ocenka:4";
+      },
+      last))
+      << testing::PrintToString(last);
+  pane.type("k");
+  ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+  pane.type("echo $? >status; stty -g >after; printf '\\033]2;srednia-run-ended\\033\\\\'");
+  pane.press("Enter");
+  ASSERT_TRUE(pane.wait_until([](const Screen& s) { return s.ended; }, last))
+      << testing::PrintToString(last);
+  EXPECT_EQ(pane.exit_status(), 0);
+  EXPECT_EQ(pane.file("after"), pane.file("before")) << "stty -g after the run differs";
+}
+
 }  // namespace
 }  // namespace e2e

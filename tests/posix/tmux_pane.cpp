@@ -289,6 +289,20 @@ void Pane::press(std::string_view keys) {
   tmux(arguments);
 }
 
+void Pane::paste(std::string_view text) {
+  tmux({"set-buffer", "-b", "pasted", "--", std::string{text}});
+  tmux({"paste-buffer", "-d", "-b", "pasted", "-t", kSession});
+}
+
+void Pane::resize_width(int width) {
+  tmux({"resize-window", "-t", kSession, "-x", std::to_string(width), "-y",
+        std::to_string(kPaneHeight)});
+}
+
+bool Pane::rang_bell() {
+  return display("#{window_bell_flag}") == "1";
+}
+
 Screen Pane::screen() {
   // One client for both, so that the cursor goes with the lines.
   const std::string shown = tmux({"capture-pane", "-p", "-t", kSession, ";", "display-message",

@@ -52,6 +52,12 @@ class Pane {
   void type(std::string_view text);
   // Presses keys by their tmux names, separated by blanks: "Enter", "C-z Enter", "F1".
   void press(std::string_view keys);
+  // Pastes `text` into the pane at once, each line end as Enter sends it, as a terminal pastes.
+  void paste(std::string_view text);
+  // Makes the pane `width` columns wide, its height as it was.
+  void resize_width(int width);
+  // Whether the program has rung the terminal's bell since the pane was made.
+  bool rang_bell();
 
   Screen screen();
   // Polls the screen until `wanted` holds for it; false at the deadline. `last` gets the last
