@@ -90,9 +90,8 @@ KeyResult LineEditor::press_one(std::span<const unsigned char> key) {
 
 bool LineEditor::insert(std::span<const unsigned char> bytes) {
   if (bytes.size() > kLongestLine - size_) return false;
-  const auto at = text_.begin() + static_cast<std::ptrdiff_t>(cursor_);
-  std::copy_backward(at, text_.begin() + static_cast<std::ptrdiff_t>(size_),
-                     text_.begin() + static_cast<std::ptrdiff_t>(size_ + bytes.size()));
+  char* const at = text_.data() + cursor_;
+  std::copy_backward(at, text_.data() + size_, text_.data() + size_ + bytes.size());
   std::transform(bytes.begin(), bytes.end(), at,
                  [](unsigned char c) { return static_cast<char>(c); });
   size_ += bytes.size();

@@ -7,11 +7,8 @@ namespace console {
 void LineHistory::add(std::string_view line) {
   if (line.empty() || line.size() > kHistoryBytes) return;
   if (count_ > 0 && at(count_ - 1) == line) return;
-  std::size_t dropped = 0;
-  while (count_ - dropped >= kHistoryLines ||
-         starts_[count_] - starts_[dropped] + line.size() > kHistoryBytes) {
-    ++dropped;
-  }
+  std::size_t dropped = count_ == kHistoryLines ? 1 : 0;
+  while (starts_[count_] - starts_[dropped] + line.size() > kHistoryBytes) ++dropped;
   drop_oldest(dropped);
   std::copy(line.begin(), line.end(),
             bytes_.begin() + static_cast<std::ptrdiff_t>(starts_[count_]));

@@ -73,7 +73,7 @@ namespace {
 class Echo final : public Writer {
  public:
   bool write(std::string_view bytes) override {
-    if (lf_is_crlf && bytes == "\r\n") bytes = "\n";
+    if (lf_is_crlf_ && bytes == "\r\n") bytes = "\n";
     while (!bytes.empty()) {
       if (size_ == bytes_.size()) flush();
       const std::size_t room = std::min(bytes.size(), bytes_.size() - size_);
@@ -86,14 +86,20 @@ class Echo final : public Writer {
 
   // Sends what was gathered. A terminal that takes no more shows no more; the reading goes on.
   void flush() {
-    if (size_ > 0 && fd >= 0) static_cast<void>(DescriptorWriter{fd}.write({bytes_.data(), size_}));
+    if (size_ > 0 && fd_ >= 0) {
+      static_cast<void>(DescriptorWriter{fd_}.write({bytes_.data(), size_}));
+    }
     size_ = 0;
   }
 
-  int fd = -1;
-  bool lf_is_crlf = false;
+  // The terminal's descriptor; -1: none, and nothing is sent.
+  [[nodiscard]] int fd() const { return fd_; }
+  void send_to(int fd) { fd_ = fd; }
+  void take_lf_as_crlf(bool yes) { lf_is_crlf_ = yes; }
 
  private:
+  int fd_ = -1;
+  bool lf_is_crlf_ = false;
   std::array<char, 1024> bytes_{};
   std::size_t size_ = 0;
 };
@@ -182,8 +188,8 @@ void give(std::string_view text, bool line_end) {
 bool edit_line() {
   if (!begun) {
     termios settings{};
-    echo.lf_is_crlf = tcgetattr(STDIN_FILENO, &settings) == 0 &&
-                      (settings.c_oflag & OPOST) != 0 && (settings.c_oflag & ONLCR) != 0;
+    echo.take_lf_as_crlf(tcgetattr(STDIN_FILENO, &settings) == 0 &&
+                         (settings.c_oflag & OPOST) != 0 && (settings.c_oflag & ONLCR) != 0);
     view.begin(width(), start_column(), echo);
     echo.flush();
     begun = true;
@@ -231,12 +237,12 @@ bool same_terminal(int a, int b) {
 bool start_line_editing(PromptRow& row) {
   if (isatty(STDIN_FILENO) != 1 || !terminal_moves_cursor()) return false;
   if (isatty(STDOUT_FILENO) == 1 && same_terminal(STDIN_FILENO, STDOUT_FILENO)) {
-    echo.fd = STDOUT_FILENO;
+    echo.send_to(STDOUT_FILENO);
     output_row = &row;
     row.track(true);
   } else {
-    echo.fd = open_input_terminal();
-    if (echo.fd < 0) return false;  // no way to show what is typed: the kernel shows it
+    echo.send_to(open_input_terminal());
+    if (echo.fd() < 0) return false;  // no way to show what is typed: the kernel shows it
     own_descriptor = true;
   }
   editing = true;
@@ -244,9 +250,9 @@ bool start_line_editing(PromptRow& row) {
 }
 
 void stop_line_editing() {
-  if (own_descriptor) close(echo.fd);
+  if (own_descriptor) close(echo.fd());
   own_descriptor = false;
-  echo.fd = -1;
+  echo.send_to(-1);
   if (output_row != nullptr) output_row->track(false);
   output_row = nullptr;
   editing = false;

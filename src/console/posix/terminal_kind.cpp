@@ -33,8 +33,8 @@ int open_input_terminal() {
   if (flags >= 0 && (flags & O_ACCMODE) == O_RDWR) {
     return fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
   }
-  const char* const name = ttyname(STDIN_FILENO);
-  if (name == nullptr) return -1;
+  char name[256] = {};
+  if (ttyname_r(STDIN_FILENO, name, sizeof name) != 0) return -1;
   return above_standard(open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC));
 }
 
