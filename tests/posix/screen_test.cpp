@@ -41,8 +41,10 @@ bool asks(const Screen& screen, std::string_view prompt) {
   return !screen.ended && row.ends_with(prompt) && screen.cursor_x == static_cast<int>(row.size());
 }
 
+// The key wait's settings; the line editor's have no echo and no line editing either, but keep
+// the signal keys.
 bool waits_for_key(const termios& t) {
-  return (t.c_lflag & (ECHO | ICANON)) == 0;
+  return (t.c_lflag & (ECHO | ICANON | ISIG)) == 0;
 }
 
 // Polls until the pane shows exactly `top` on a blank screen, the cursor at `x`, `y`, while

@@ -23,8 +23,10 @@ using e2e::PrintTo;  // so that a case of this file prints by its name
 
 constexpr std::string_view kClear = "\x1b[H\x1b[2J";
 
+// The key wait's settings; the line editor's have no echo and no line editing either, but keep
+// the signal keys.
 bool waits_for_key(const termios& t) {
-  return (t.c_lflag & (ECHO | ICANON)) == 0;
+  return (t.c_lflag & (ECHO | ICANON | ISIG)) == 0;
 }
 
 cc_t disabled_char(int fd) {

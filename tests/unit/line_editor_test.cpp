@@ -46,8 +46,11 @@ Typed type(const std::vector<std::string>& keys, console::LineHistory& history) 
     if (result.end == console::LineEnd::text) typed.delivered += editor.text();
     if (result.end != console::LineEnd::none) editor.new_line();
   }
-  typed.line = std::string(editor.text());
-  typed.line.insert(editor.cursor(), "|");
+  // The line with a | at the cursor.
+  const std::string_view text = editor.text();
+  typed.line.assign(text.data(), editor.cursor());
+  typed.line += '|';
+  typed.line.append(text.data() + editor.cursor(), text.size() - editor.cursor());
   return typed;
 }
 
