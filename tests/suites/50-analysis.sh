@@ -1,29 +1,42 @@
 #!/usr/bin/env bash
-# needs: cmake make g++ clang-tidy cppcheck g++-mingw-w64-x86-64 emscripten
+# needs: cmake make g++ clang clang-tidy cppcheck g++-mingw-w64-x86-64 lld-14 emscripten
 # Static analysis of the program's sources: clang-tidy with the checks of .clang-tidy, and
 # cppcheck, over every file of src/ that each build compiles, as it compiles it: the POSIX build
-# (build-analysis/), the Windows cross-build with MinGW-w64 (build-analysis-windows/) and the web
-# build with emscripten (build-analysis-web/), whose compile_commands.json configuring is enough
-# to write; nothing is built. And the rule of the
+# (build-analysis/), the Windows cross-build with MinGW-w64 (build-analysis-windows/), the DOS
+# build (build-analysis-dos/) and the web build with emscripten (build-analysis-web/), whose
+# compile_commands.json configuring is enough to write; nothing is built. And the rule of the
 # layout (ARCHITECTURE.md): outside a device's folder, no file of src/ includes a system header or
-# a device's header. Any finding fails the suite.
+# a device's header, and no device includes another's. Any finding fails the suite.
 set -euo pipefail
 
 # The pure core (src/console/) and the dialogue (src/) include standard C++ headers and their own
 # alone; the system's headers (<unistd.h>, <windows.h>, <sys/types.h>, any <....h>) and a device's
-# headers ("console/posix/...") belong in the device folders under src/console/.
+# headers ("console/posix/...") belong in the device folders under src/console/: the folders whose
+# CMakeLists.txt defines console_device (posix/, windows/, dos/, web/). A device includes no other's.
 echo "--- system headers outside the device folders"
-outside_devices=$(find src -path 'src/console/*' -type d -prune -o -type f -print | sort |
-                    xargs grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*(<[^>]*\.h>|<sys/|"console/[^/"]+/)' ||
-                    true)
+include='^[[:space:]]*#[[:space:]]*include[[:space:]]*'
+mapfile -t devices < <(grep -l '^add_library(console_device ' src/console/*/CMakeLists.txt |
+                         xargs -n 1 dirname | sort)
+[ ${#devices[@]} -ge 4 ] || { echo "fewer device folders than posix, windows, dos, web" >&2; exit 1; }
+prune=()
+for device in "${devices[@]}"; do prune+=(-path "$device" -prune -o); done
+offending=$(
+  find src "${prune[@]}" -type f -print | sort |
+    xargs grep -nE "$include(<[^>]*\.h>|<sys/|\"console/[^/\"]+/)" || true
+  for device in "${devices[@]}"; do
+    grep -rnE "$include\"console/[^/\"]+/" "$device" |
+      grep -vE "\"console/$(basename "$device")/" || true
+  done
+)
 header_rule=0
-if [ -n "$outside_devices" ]; then
-  echo "$outside_devices"
-  echo "a system or device header outside src/console/<device>/ (see ARCHITECTURE.md)" >&2
+if [ -n "$offending" ]; then
+  echo "$offending"
+  echo "a system or device header outside its device's folder (see ARCHITECTURE.md)" >&2
   header_rule=1
 fi
 cmake --preset analysis >/dev/null
 cmake --preset analysis-windows >/dev/null
+cmake --preset analysis-dos >/dev/null
 cmake --preset analysis-web >/dev/null
 
 # The files of src/ in a build's compile commands.
@@ -77,6 +90,12 @@ done
 failed=$header_rule
 tidy build-analysis || failed=1
 tidy "$windows" "${windows_args[@]}" || failed=1
+# The DOS build is compiled without thread-safe statics (their guards would need the C++
+# runtime), and clang-tidy then checks every global of a header for a dynamic initialization that
+# threads could race on. The one it finds, console.h's `cin` and `cout`, is a declaration: each is
+# defined and initialized once, in the device's standard_streams.cpp, before main, and DOS has no
+# threads.
+tidy build-analysis-dos --checks=-bugprone-dynamic-static-initializers || failed=1
 tidy "$web" "${web_args[@]}" || failed=1
 
 cppcheck_options=(--error-exitcode=1 --enable=warning,style,performance,portability --inline-suppr
@@ -89,6 +108,13 @@ cppcheck --project=build-analysis/compile_commands.json --library=posix "${cppch
 echo "--- cppcheck, $windows"
 cppcheck --project="$windows/compile_commands.json" --library=windows --platform=win64 \
   -I "$PWD/src" "${cppcheck_options[@]}" || failed=1
+# cppcheck does not read an asm statement's outputs: to it, a register read by the DOS device
+# (the carry flag after a call of DOS, a value from the BIOS) keeps the value it had before, and
+# the tests of it are always true or false.
+echo "--- cppcheck, build-analysis-dos"
+cppcheck --project=build-analysis-dos/compile_commands.json "${cppcheck_options[@]}" \
+  --suppress='knownConditionTrueFalse:src/console/dos/*' \
+  --suppress='duplicateExpressionTernary:src/console/dos/*' || failed=1
 # The web build too; WebAssembly's int, long and pointer are 32 bits wide.
 echo "--- cppcheck, $web"
 cppcheck --project="$web/compile_commands.json" --platform=unix32 -I "$PWD/src" \

@@ -56,9 +56,10 @@ inline std::string header(std::string_view line_end = kLineEnd) {
 }
 
 // All the program writes to a redirected output: the title, the prompts for `prompts` grades,
-// and the mean. Nothing else, no screen clearing.
-inline std::string dialogue(int prompts, std::string_view mean) {
-  return header() + grade_prompts(prompts) + kMeanLabel + std::string{mean};
+// and the mean, in `line_end`. Nothing else, no screen clearing.
+inline std::string dialogue(int prompts, std::string_view mean,
+                            std::string_view line_end = kLineEnd) {
+  return header(line_end) + grade_prompts(prompts) + kMeanLabel + std::string{mean};
 }
 
 inline std::string repeated(std::string_view piece, std::size_t times) {

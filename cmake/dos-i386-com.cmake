@@ -1,0 +1,57 @@
+# Building the program for DOS: a .COM file (code, data and stack in one 64 KiB segment, loaded at
+# offset 0x100), 16-bit real-mode code that uses the 386's 32-bit registers, made by clang and
+# lld (Debian: clang, lld-14):
+#
+#   cmake -S . -B build-dos -DCMAKE_TOOLCHAIN_FILE=cmake/dos-i386-com.cmake
+#   cmake --build build-dos        # build-dos/SREDNIA.COM
+#
+# Nothing of a C or C++ runtime library exists for this target: the start-up, the memory
+# functions, the 64-bit division and the float arithmetic are the program's own
+# (src/console/dos/). Of the standard library only headers are used, those of the host's GCC,
+# whose parts that need no compiled library work the same here.
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR i386)
+set(SREDNIA_DOS ON)
+
+find_program(SREDNIA_DOS_CLANG NAMES clang++-14 clang++ REQUIRED)
+find_program(SREDNIA_DOS_LLD NAMES ld.lld-14 ld.lld REQUIRED)
+set(CMAKE_CXX_COMPILER ${SREDNIA_DOS_CLANG})
+set(CMAKE_CXX_COMPILER_TARGET i386-unknown-none-code16)
+# The compiler's checks cannot link a program without the start-up; they compile a library.
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+
+# The headers of the host's libstdc++ and C library. The C library's stubs header names a file
+# for 32-bit code that a 64-bit system lacks; an empty one is made for it here.
+set(dos_include ${CMAKE_BINARY_DIR}/dos-include)
+file(MAKE_DIRECTORY ${dos_include}/gnu)
+file(TOUCH ${dos_include}/gnu/stubs-32.h)
+file(GLOB dos_gcc_versions LIST_DIRECTORIES true /usr/include/c++/*)
+list(SORT dos_gcc_versions COMPARE NATURAL ORDER DESCENDING)
+list(GET dos_gcc_versions 0 dos_libstdcxx)
+get_filename_component(dos_gcc_version ${dos_libstdcxx} NAME)
+set(dos_includes
+    "-isystem ${dos_include} -isystem ${dos_libstdcxx} \
+-isystem /usr/include/x86_64-linux-gnu/c++/${dos_gcc_version} \
+-isystem /usr/include/x86_64-linux-gnu -isystem /usr/include")
+
+# -march=i386: later processors' instructions (cmov from the i686 on) are missing in DOSBox.
+# Floats: the x87 keeps intermediate values in 80 bits, which would change the means. Every float
+# operation is therefore a call of the program's own binary32 arithmetic (-msoft-float, given to
+# the compiler proper, since the driver ignores it for x86), and no x87 instruction is emitted.
+# The compiler still reports the x87's evaluation method (2) for this target; with every
+# operation rounded to binary32 the true one is 0, and that is what FLT_EVAL_METHOD says here.
+set(CMAKE_CXX_FLAGS_INIT
+    "-march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics \
+-fno-asynchronous-unwind-tables -fno-stack-protector -ffunction-sections -fdata-sections -Xclang -msoft-float \
+-U__FLT_EVAL_METHOD__ -D__FLT_EVAL_METHOD__=0 -D_GNU_SOURCE ${dos_includes}")
+# Small code whatever the build type: the whole program, data and stack included, must fit in
+# 64 KiB. (CMake would add its own optimization level after anything given as the types' initial
+# flags, so the types' flags are set whole.)
+set(CMAKE_CXX_FLAGS_DEBUG "-Os -g" CACHE STRING "Flags of Debug builds")
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "Flags of Release builds")
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-Os -g -DNDEBUG" CACHE STRING "Flags of RelWithDebInfo builds")
+set(CMAKE_CXX_FLAGS_MINSIZEREL "-Os -DNDEBUG" CACHE STRING "Flags of MinSizeRel builds")
+# lld links directly: the compiler's driver knows no linker for this target but the host's.
+# The program's target gives the linker script and the output format.
+set(CMAKE_CXX_LINK_EXECUTABLE
+    "${SREDNIA_DOS_LLD} <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")

@@ -1,0 +1,69 @@
+// The start and the end of the .COM program. DOS loads the file at offset 0x100 of one segment,
+// which CS, DS, ES and SS all hold, with the stack at the segment's top: code, data and stack
+// share the 64 KiB, and a pointer is an offset in it. The compiler's code uses the 386's 32-bit
+// registers, so the stack pointer's high half must be zero, and the direction flag clear.
+
+#include <cstdint>
+
+#include "console/dos/program_start.h"
+
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): the linker's names
+extern "C" {
+// From the linker script: the zeroed data, and the constructors of the static objects.
+extern char __bss_start[];
+extern char __bss_end[];
+using StaticConstructor = void (*)();
+extern StaticConstructor __init_array_start[];
+extern StaticConstructor __init_array_end[];
+
+[[noreturn]] void srednia_dos_run();
+void _start();
+}
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+
+// The program's own; in a freestanding build an ordinary function.
+int main();
+
+// The first byte of the file, placed there by the linker script.
+extern "C" [[gnu::naked, gnu::used, gnu::section(".text.start")]] void _start() {
+  asm volatile(
+      "movzwl %sp, %esp\n\t"
+      // DOS gives a .COM file all the memory there is, up to the whole segment, and the stack
+      // its top. With less, the top is where the memory ends (word 2 of the program segment
+      // prefix, a segment), which not every DOS makes the stack's start; and it may lie too
+      // close to the data for the program to run.
+      "movw %cs, %ax\n\t"
+      "movw 2, %bx\n\t"
+      "subw %ax, %bx\n\t"
+      "cmpw $0x1000, %bx\n\t"
+      "jae 3f\n\t"
+      "movzwl %bx, %ebx\n\t"
+      "shll $4, %ebx\n\t"
+      "cmpl %ebx, %esp\n\t"
+      "jbe 3f\n\t"
+      "movl %ebx, %esp\n"
+      "3:\n\t"
+      "andl $0xfffc, %esp\n\t"
+      "cld\n\t"
+      "cmpl $__bss_end + 0x1000, %esp\n\t"
+      "jb 1f\n\t"
+      "calll srednia_dos_run\n"
+      "1:\n\t"
+      "movw $2f, %dx\n\t"
+      "movb $0x09, %ah\n\t"
+      "int $0x21\n\t"
+      "movw $0x4c01, %ax\n\t"
+      "int $0x21\n"
+      "2:\n\t"
+      ".ascii \"Not enough memory\\r\\n$\"");
+}
+
+extern "C" void srednia_dos_run() {
+  for (char* p = __bss_start; p != __bss_end; ++p) *p = 0;
+  for (StaticConstructor* c = __init_array_start; c != __init_array_end; ++c) (*c)();
+  const int status = main();
+  const auto exit_status = static_cast<std::uint8_t>(console::dos::finish_run(status));
+  // Back to DOS with the exit status (int 21h AH=4Ch), which does not return.
+  asm volatile("int $0x21" : : "a"(static_cast<std::uint16_t>(0x4c00 | exit_status)));
+  __builtin_unreachable();
+}

@@ -1,0 +1,84 @@
+#include "dosbox_run.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+namespace dos {
+
+DosBoxRun::DosBoxRun(std::string_view name)
+    : drive_(std::filesystem::path{SREDNIA_DOS_TEST_DIR} / std::string{name}) {
+  std::filesystem::remove_all(drive_);
+  std::filesystem::create_directories(drive_);
+  const std::filesystem::path build{SREDNIA_DOS_BUILD_DIR};
+  for (const auto& program : {build / "SREDNIA.COM", build / "tests/dos/programs/KEYS.COM",
+                              build / "tests/dos/programs/MEANS.COM"}) {
+    std::filesystem::copy_file(program, drive_ / program.filename());
+  }
+  batch_ = "@echo off\r\n";
+}
+
+void DosBoxRun::put(std::string_view file, std::string_view bytes) {
+  std::ofstream out(drive_ / std::string{file}, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string DosBoxRun::get(std::string_view file) const {
+  std::ifstream in(drive_ / std::string{file}, std::ios::binary);
+  return {std::istreambuf_iterator<char>{in}, {}};
+}
+
+bool DosBoxRun::exists(std::string_view file) const {
+  return std::filesystem::exists(drive_ / std::string{file});
+}
+
+void DosBoxRun::line(std::string_view command) {
+  batch_ += command;
+  batch_ += "\r\n";
+}
+
+void DosBoxRun::keep_errorlevel(std::string_view file) {
+  const std::string f{file};
+  line("if errorlevel 1 echo 1 >" + f);
+  line("if errorlevel 2 echo 2 >" + f);
+  line("if not errorlevel 1 echo 0 >" + f);
+}
+
+int DosBoxRun::errorlevel(std::string_view file) const {
+  if (!exists(file)) return -1;
+  const std::string text = get(file);
+  return text.empty() ? -1 : text[0] - '0';
+}
+
+bool DosBoxRun::run(int seconds) {
+  put("RUN.BAT", batch_);
+  const std::string mount = "mount c " + drive_.string();
+  const std::string limit = std::to_string(seconds);
+  std::vector<std::string> args{
+      "timeout", "-k",  "5",  limit, SREDNIA_DOSBOX, "-noconsole",   "-conf", SREDNIA_DOSBOX_CONF,
+      "-c",      mount, "-c", "c:",  "-c",           "call RUN.BAT", "-c",    "exit"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // DOSBox writes its own messages; the tests read only the drive.
+    const std::string log = drive_.string() + ".log";
+    if (std::freopen(log.c_str(), "w", stdout) == nullptr) _exit(126);
+    if (std::freopen(log.c_str(), "a", stderr) == nullptr) _exit(126);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace dos

@@ -1,0 +1,70 @@
+// SREDNIA.COM in DOSBox with its standard streams redirected to files: the table of whole runs
+// that every system runs (support/pipe_cases.h), then what only DOS has: its NUL device as the
+// input and as the output. Every run is one line of a batch, all in one DOSBox run; each output
+// file must hold exactly the dialogue, its lines in CR LF, and the exit status is 0.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dosbox_run.h"
+#include "support/dialogue_text.h"
+#include "support/pipe_cases.h"
+
+namespace dos {
+namespace {
+
+using e2e::PipeCase;
+
+// DOS's text mode: a line ends in CR LF.
+constexpr std::string_view kDosLineEnd = "\r\n";
+
+// The shared table, and beside it bytes that a reader might take for a blank or a digit: a NUL
+// where a grade begins, a digit with its top bit set inside a number. Both end the reading there.
+std::vector<PipeCase> redirected_runs() {
+  std::vector<PipeCase> runs;
+  for (const auto& table :
+       {e2e::mean_cases(), e2e::number_syntax_cases(), e2e::failed_read_cases()}) {
+    runs.insert(runs.end(), table.begin(), table.end());
+  }
+  runs.push_back({"NulBeforeAGrade", std::string{"3 5 "} + '\0' + "4 4", 3, "5"});
+  runs.push_back({"HighDigitInsideANumber",
+                  "3 1\xb5"
+                  "2 4 4",
+                  3, "1"});
+  return runs;
+}
+
+TEST(dos, RedirectedRunsWriteExactlyTheDialogue) {
+  const std::vector<PipeCase> runs = redirected_runs();
+  DosBoxRun dosbox("pipe");
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const std::string n = std::to_string(i);
+    dosbox.put("I" + n + ".TXT", runs[i].input);
+    dosbox.line("SREDNIA <I" + n + ".TXT >O" + n + ".TXT");
+    dosbox.keep_errorlevel("R" + n + ".TXT");
+  }
+  // NUL as the input has ended at once; NUL as the output takes everything.
+  dosbox.line("SREDNIA <NUL >ONUL.TXT");
+  dosbox.keep_errorlevel("RNUL.TXT");
+  dosbox.line("SREDNIA <I0.TXT >NUL");
+  dosbox.keep_errorlevel("RTONUL.TXT");
+  ASSERT_TRUE(dosbox.run(120)) << "DOSBox did not end: a run hangs";
+
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(runs[i].name);
+    const std::string n = std::to_string(i);
+    EXPECT_EQ(dosbox.get("O" + n + ".TXT"),
+              e2e::dialogue(runs[i].prompts, runs[i].mean, kDosLineEnd));
+    EXPECT_EQ(dosbox.errorlevel("R" + n + ".TXT"), 0);
+  }
+  EXPECT_EQ(dosbox.get("ONUL.TXT"), e2e::dialogue(0, "nan", kDosLineEnd));
+  EXPECT_EQ(dosbox.errorlevel("RNUL.TXT"), 0);
+  EXPECT_EQ(dosbox.errorlevel("RTONUL.TXT"), 0);
+}
+
+}  // namespace
+}  // namespace dos
