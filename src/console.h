@@ -13,14 +13,23 @@
 // standard_streams.cpp: on POSIX and Windows in an object's constructor and destructor
 // (console/posix/standard_streams.cpp, console/windows/standard_streams.cpp); on DOS the start-up
 // calls the run's end in console/dos/standard_streams.cpp, and the colours are taken by a
-// constant of console/dos/screen_and_keyboard.cpp before main.
+// constant of console/dos/screen_and_keyboard.cpp before main. In the web build the page or node
+// says at the start what the streams are; and since no destructor runs once main has returned
+// from a wait for a key, the page or node calls the device's srednia_finish after main for the
+// end (console/web/standard_streams.cpp).
 
 #include "console/input_stream.h"
 #include "console/output_stream.h"
 
+// The two streams are declared here and defined once, in the device. (Where statics are not
+// thread-safe, as in WebAssembly, clang-tidy's check of dynamic initializers in headers runs, and
+// takes every declaration of a variable in a header for one that initializes it.)
+
 // Standard input, tied to `cout`, which is flushed before each read that goes ahead.
+// NOLINTNEXTLINE(bugprone-dynamic-static-initializers): a declaration, initialized in the device
 extern console::input_stream cin;
 // Standard output, flushed after every insertion when it is a terminal, and at normal exit.
+// NOLINTNEXTLINE(bugprone-dynamic-static-initializers): a declaration, initialized in the device
 extern console::output_stream cout;
 
 // Blanks the screen in the colours in force and puts the cursor in its top-left corner. It acts

@@ -21,9 +21,14 @@ else
   read -r -a packages <<<"$(sed -n 's/^# needs://p' "${scripts[@]}" | tr ' ' '\n' | sort -u | tr '\n' ' ')"
 fi
 
+# The names that installed packages provide besides their own: a nodejs that brings its own npm
+# provides npm (and conflicts with Debian's npm package), and npm is then no missing package.
+provided=$(dpkg-query -W -f='${Status}\t${Provides}\n' 2>/dev/null |
+             sed -n 's/^install ok installed\t//p' | tr ',' '\n' | sed 's/^ *//; s/ .*//' | sort -u)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
+    grep -qxF "$p" <<<"$provided" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -26,9 +26,10 @@ namespace {
 using e2e::PrintTo;  // so that a case of this file prints by its name
 
 // The program's peak resident size, once it has ended, is under 8 MiB. Not checked in a
-// sanitized build, whose shadow memory alone is larger.
+// sanitized build, whose shadow memory alone is larger, nor where the program runs on a runtime
+// that alone is larger (SREDNIA_NO_PEAK_SIZE_BOUND: node's, for the web build's node filter).
 void expect_small_peak(const Child& child) {
-#ifndef SREDNIA_SANITIZED
+#if !defined(SREDNIA_SANITIZED) && !defined(SREDNIA_NO_PEAK_SIZE_BOUND)
   EXPECT_LT(child.usage().ru_maxrss, 8 * 1024) << "peak resident size in KiB";
 #else
   static_cast<void>(child);
@@ -134,6 +135,18 @@ double cpu_seconds(const Child& child) {
          static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
 }
 
+// The processor time of a run that never waits: what the program's start and end cost, next to
+// nothing for the native program, a good part of a second for one on a runtime such as node's.
+// A run that waits is measured less this.
+double cpu_seconds_to_start_and_end() {
+  static const double seconds = [] {
+    Child child(Input::kPipe, Output::kPipe);
+    EXPECT_EQ(child.run("1 5"), exited(0));
+    return cpu_seconds(child);
+  }();
+  return seconds;
+}
+
 // Standard input or output left non-blocking by whoever started the program: a read finds no
 // byte yet, a write finds the pipe full, and the program waits for them, without spinning, as it
 // would on a blocking descriptor. The dialogue is exact to the byte.
@@ -150,11 +163,8 @@ TEST(pipe, NonBlockingInputFedSlowly) {
   EXPECT_EQ(child.finish(), exited(0));
   EXPECT_EQ(child.output(), dialogue(3, "4.333333"));
   // Some half a second of waiting for the input, nearly all of it asleep.
-  const rusage& used = child.usage();
-  const double cpu_seconds =
-      static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
-      static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
-  EXPECT_LT(cpu_seconds, 0.25) << "the program spun while it waited for its input";
+  EXPECT_LT(cpu_seconds(child) - cpu_seconds_to_start_and_end(), 0.25)
+      << "the program spun while it waited for its input";
 }
 
 TEST(pipe, NonBlockingOutputReadSlowlyWithTheLargestCount) {
@@ -167,7 +177,8 @@ TEST(pipe, NonBlockingOutputReadSlowlyWithTheLargestCount) {
   EXPECT_EQ(child.finish(), exited(0));
   EXPECT_EQ(child.output(), dialogue(32767, "1"));
   // Over half a second of waiting for room in the pipe, nearly all of it asleep.
-  EXPECT_LT(cpu_seconds(child), 0.25) << "the program spun while it waited for room to write";
+  EXPECT_LT(cpu_seconds(child) - cpu_seconds_to_start_and_end(), 0.25)
+      << "the program spun while it waited for room to write";
 }
 
 // A lost output is noticed by nobody while the program runs: it asks for and reads every answer

@@ -1,23 +1,23 @@
 #!/usr/bin/env bash
-# needs: cmake make g++ clang clang-tidy cppcheck g++-mingw-w64-x86-64 lld-14
+# needs: cmake make g++ clang clang-tidy cppcheck g++-mingw-w64-x86-64 lld-14 emscripten
 # Static analysis of the program's sources: clang-tidy with the checks of .clang-tidy, and
 # cppcheck, over every file of src/ that each build compiles, as it compiles it: the POSIX build
-# (build-analysis/), the Windows cross-build with MinGW-w64 (build-analysis-windows/) and the DOS
-# build (build-analysis-dos/), whose compile_commands.json configuring is enough to write; nothing
-# is built. And the rule of the layout (ARCHITECTURE.md): outside a device's folder, no file of
-# src/ includes a system header or a device's header, and no device includes another's. Any
-# finding fails the suite.
+# (build-analysis/), the Windows cross-build with MinGW-w64 (build-analysis-windows/), the DOS
+# build (build-analysis-dos/) and the web build with emscripten (build-analysis-web/), whose
+# compile_commands.json configuring is enough to write; nothing is built. And the rule of the
+# layout (ARCHITECTURE.md): outside a device's folder, no file of src/ includes a system header or
+# a device's header, and no device includes another's. Any finding fails the suite.
 set -euo pipefail
 
 # The pure core (src/console/) and the dialogue (src/) include standard C++ headers and their own
 # alone; the system's headers (<unistd.h>, <windows.h>, <sys/types.h>, any <....h>) and a device's
 # headers ("console/posix/...") belong in the device folders under src/console/: the folders whose
-# CMakeLists.txt defines console_device (posix/, windows/, dos/). A device includes no other's.
+# CMakeLists.txt defines console_device (posix/, windows/, dos/, web/). A device includes no other's.
 echo "--- system headers outside the device folders"
 include='^[[:space:]]*#[[:space:]]*include[[:space:]]*'
 mapfile -t devices < <(grep -l '^add_library(console_device ' src/console/*/CMakeLists.txt |
                          xargs -n 1 dirname | sort)
-[ ${#devices[@]} -ge 3 ] || { echo "fewer device folders than posix, windows, dos" >&2; exit 1; }
+[ ${#devices[@]} -ge 4 ] || { echo "fewer device folders than posix, windows, dos, web" >&2; exit 1; }
 prune=()
 for device in "${devices[@]}"; do prune+=(-path "$device" -prune -o); done
 offending=$(
@@ -37,6 +37,7 @@ fi
 cmake --preset analysis >/dev/null
 cmake --preset analysis-windows >/dev/null
 cmake --preset analysis-dos >/dev/null
+cmake --preset analysis-web >/dev/null
 
 # The files of src/ in a build's compile commands.
 sources_of() {
@@ -70,6 +71,22 @@ done < <(echo | "$compiler" -std=c++20 -x c++ -E -v - 2>&1 |
            sed -n 's|^ *\(.*/include/c++.*\)$|\1|p')
 [ ${#windows_args[@]} -gt 1 ] || { echo "no C++ headers of $compiler found" >&2; exit 1; }
 
+# clang parses the web build for emscripten's target, with the sysroot, the macros and the
+# include directories that em++ gives the clang it runs (emcc runs parts of itself under node,
+# which finds its parser in /usr/share/nodejs).
+web=build-analysis-web
+web_args=()
+read -ra web_clang < <(echo | NODE_PATH=/usr/share/nodejs em++ -std=c++20 -x c++ -E -v - 2>&1 |
+                         grep -m 1 -E '^ *"[^"]*clang[^"]*" .*-target wasm32')
+for ((i = 1; i < ${#web_clang[@]}; ++i)); do
+  case ${web_clang[i]} in
+    -target) web_args+=("--extra-arg=--target=${web_clang[i + 1]}") && i=$((i + 1)) ;;
+    -Xclang) web_args+=(--extra-arg=-Xclang "--extra-arg=${web_clang[i + 1]}") && i=$((i + 1)) ;;
+    -D* | --sysroot=*) web_args+=("--extra-arg=${web_clang[i]}") ;;
+  esac
+done
+[ ${#web_args[@]} -gt 1 ] || { echo "no target and sysroot from em++ -v" >&2; exit 1; }
+
 failed=$header_rule
 tidy build-analysis || failed=1
 tidy "$windows" "${windows_args[@]}" || failed=1
@@ -79,6 +96,7 @@ tidy "$windows" "${windows_args[@]}" || failed=1
 # defined and initialized once, in the device's standard_streams.cpp, before main, and DOS has no
 # threads.
 tidy build-analysis-dos --checks=-bugprone-dynamic-static-initializers || failed=1
+tidy "$web" "${web_args[@]}" || failed=1
 
 cppcheck_options=(--error-exitcode=1 --enable=warning,style,performance,portability --inline-suppr
                   --std=c++20 --quiet)
@@ -97,5 +115,9 @@ echo "--- cppcheck, build-analysis-dos"
 cppcheck --project=build-analysis-dos/compile_commands.json "${cppcheck_options[@]}" \
   --suppress='knownConditionTrueFalse:src/console/dos/*' \
   --suppress='duplicateExpressionTernary:src/console/dos/*' || failed=1
+# The web build too; WebAssembly's int, long and pointer are 32 bits wide.
+echo "--- cppcheck, $web"
+cppcheck --project="$web/compile_commands.json" --platform=unix32 -I "$PWD/src" \
+  "${cppcheck_options[@]}" || failed=1
 [ $failed -eq 0 ] && echo "no findings"
 exit $failed

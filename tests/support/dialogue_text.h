@@ -18,8 +18,9 @@ inline constexpr std::string_view kLineEnd = "\n";
 #endif
 
 // The title's two lines, the count prompt, the grade prompt before the exam's number and after
-// it, and the label written before the mean. The shell tests take them from here too: the build
-// writes them into dialogue_text.sh (see tests/CMakeLists.txt), so each stays one line of the form
+// it, and the label written before the mean. The shell tests and the browser tests take them
+// from here too: the build writes them into dialogue_text.sh and dialogue_text.js
+// (dialogue_text.cmake), so each stays one line of the form
 // `inline constexpr char kName[] = "text";`.
 inline constexpr char kTitle1[] = "Vasha perv programma";
 inline constexpr char kTitle2[] = "visiliaet srednuu ocenku";

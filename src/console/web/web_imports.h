@@ -1,0 +1,43 @@
+#pragma once
+
+// What the page, or node, does for the web device: the JavaScript functions it calls. The page
+// defines them in browser_imports.js, node in node_imports.js.
+
+extern "C" {
+
+// What standard input and output are: the flags of console::web::Streams, added up.
+int srednia_streams();
+
+// Standard input that is not the page's terminal (a file, a pipe, the page's text box): reads at
+// most `size` bytes into `into`, waiting until there is one; 0 at the end of the input, and when
+// the input fails.
+int srednia_read(char* into, int size);
+
+// Standard output that is not the page's terminal: writes all `size` bytes; 0 when that failed.
+int srednia_write(const char* bytes, int size);
+
+// Sends bytes to the terminal itself: the page's, or the one node's standard output or
+// controlling terminal is. Nothing happens where there is none.
+void srednia_screen_write(const char* bytes, int size);
+
+// The next byte typed at the page's terminal, waiting for it at most `timeout_ms` milliseconds
+// (-1: as long as it takes); -1 when none came in time.
+int srednia_key_byte(int timeout_ms);
+
+// Ends the run as the signal `signal_number` ends a program at a POSIX terminal: at once,
+// nothing flushed. It never returns.
+[[noreturn]] void srednia_signal(int signal_number);
+}
+
+namespace console::web {
+
+enum Streams : int {
+  kInputIsPageTerminal = 1,   // keys come from srednia_key_byte; the device edits the lines
+  kOutputIsPageTerminal = 2,  // goes to srednia_screen_write, through the terminal's processing
+  kOutputIsTerminal = 4,      // a terminal of any kind: every insertion is flushed
+};
+
+// What the run's standard streams are, as asked once at its start.
+int streams() noexcept;
+
+}  // namespace console::web
