@@ -426,6 +426,8 @@ TEST(terminal, BackgroundStartWithSigttouAndSigttinIgnoredEndsTheInput) {
 TEST(terminal, TypedAheadAnswersAndKeyAreKept) {
   TerminalRun run;
   run.terminal.type("2\n4\n5\nk");
+  // The terminal takes typed keys in on its own time; they are typed ahead once it has echoed them.
+  ASSERT_TRUE(run.terminal.wait_for("2\r\n4\r\n5\r\nk")) << run.terminal.screen();
   Child child(run.terminal);
   EXPECT_EQ(child.finish(), exited(0));
   EXPECT_TRUE(run.terminal.screen().ends_with(
@@ -492,6 +494,9 @@ TEST_P(TerminalTypeTest, ClearsOnlyATerminalThatInterpretsEscapes) {
   const TerminalType& type = GetParam();
   TerminalRun run(type.term);
   run.terminal.type("1\n5\nk");
+  // Typed ahead only once the terminal has taken the keys in and echoed them, before the program
+  // turns the echo off; else the last of them may never be echoed.
+  ASSERT_TRUE(run.terminal.wait_for("1\r\n5\r\nk")) << run.terminal.screen();
   Child child(run.terminal, type.output);
   EXPECT_EQ(child.finish(), exited(0));
   std::string shown;
