@@ -2,21 +2,12 @@
 
 #include <algorithm>
 
+#include "console/terminal_keys.h"
+
 namespace console {
 namespace {
 
 constexpr unsigned char kEscape = 27;
-
-bool is_continuation(unsigned char c) {
-  return c >= 0x80 && c <= 0xBF;
-}
-
-std::size_t utf8_length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 1;
-}
 
 LineKey control_key(unsigned char c) {
   switch (c) {
@@ -160,9 +151,9 @@ std::size_t key_length(std::span<const unsigned char> bytes) {
   if (bytes.size() <= 1) return bytes.size();
   const unsigned char lead = bytes[0];
   if (lead == kEscape) return escape_key_length(bytes);
-  const std::size_t length = std::min(utf8_length(lead), bytes.size());
+  const std::size_t length = std::min(utf8_sequence_length(lead), bytes.size());
   for (std::size_t i = 1; i < length; ++i) {
-    if (!is_continuation(bytes[i])) return i;
+    if (!is_utf8_continuation(bytes[i])) return i;
   }
   return length;
 }

@@ -5,18 +5,6 @@ namespace {
 
 constexpr unsigned char kEscape = 27;
 
-bool is_continuation(unsigned char c) {
-  return c >= 0x80 && c <= 0xBF;
-}
-
-// How many bytes the UTF-8 sequence that `lead` begins has; 1 for a byte that begins none.
-std::size_t utf8_length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 1;
-}
-
 // ESC [ has come; `rest` is what followed it.
 bool control_sequence_is_complete(std::span<const unsigned char> rest) {
   if (!rest.empty() && rest[0] == '[') return rest.size() >= 2;  // Linux console F1 to F5
@@ -28,6 +16,17 @@ bool control_sequence_is_complete(std::span<const unsigned char> rest) {
 }
 
 }  // namespace
+
+bool is_utf8_continuation(unsigned char c) {
+  return c >= 0x80 && c <= 0xBF;
+}
+
+std::size_t utf8_sequence_length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 1;
+}
 
 // Calls itself for the key after an Alt prefix: each call drops a byte, so the depth is bounded
 // by kLongestKey.
@@ -42,9 +41,9 @@ bool key_is_complete(std::span<const unsigned char> bytes) {
     if (bytes[1] == 'O') return bytes.size() >= 3;
     return key_is_complete(bytes.subspan(1));  // Alt and a key
   }
-  const std::size_t length = utf8_length(lead);
+  const std::size_t length = utf8_sequence_length(lead);
   for (std::size_t i = 1; i < bytes.size() && i < length; ++i) {
-    if (!is_continuation(bytes[i])) return true;  // a broken sequence ends where it breaks
+    if (!is_utf8_continuation(bytes[i])) return true;  // a broken sequence ends where it breaks
   }
   return bytes.size() >= length;
 }

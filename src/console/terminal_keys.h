@@ -18,4 +18,10 @@ inline constexpr std::size_t kLongestKey = 16;
 // A lone ESC needs more too: whether it is the Escape key is told only by the wait for more.
 bool key_is_complete(std::span<const unsigned char> bytes);
 
+// The bytes of a key beyond ASCII, as UTF-8 has them: whether `c` continues a sequence
+// (0x80 to 0xBF), and how many bytes the sequence that `lead` begins has (1 for a byte that begins
+// none). The line editor cuts keys by the same rule.
+bool is_utf8_continuation(unsigned char c);
+std::size_t utf8_sequence_length(unsigned char lead);
+
 }  // namespace console
