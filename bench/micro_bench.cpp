@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/input_stream.h"
-#include "console/number_text.h"
+#include "console/streams/input_stream.h"
+#include "console/streams/number_text.h"
 
 namespace {
 

@@ -51,15 +51,15 @@ Expected expected_run(std::string_view typed) {
   const std::int16_t count = value_of(0, 0);
 
   Expected run;
-  run.head = e2e::header("\n");
+  run.head = support::header("\n");
   std::int16_t grade = 0;
   float sum = 0;
   for (int exam = 1; exam <= count; ++exam) {
-    run.head += e2e::grade_prompt(static_cast<std::size_t>(exam));
+    run.head += support::grade_prompt(static_cast<std::size_t>(exam));
     grade = value_of(static_cast<std::size_t>(exam), grade);
     sum += static_cast<float>(grade);
   }
-  run.head += e2e::kMeanLabel;
+  run.head += support::kMeanLabel;
   run.mean = oracle::exact_text(sum / static_cast<float>(count));
   return run;
 }

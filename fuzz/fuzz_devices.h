@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "console/input_stream.h"
+#include "console/streams/input_stream.h"
 
 // Stops the run, which libFuzzer records as a crash with the input that led to it.
 #define FUZZ_CHECK(condition)                                                            \

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/input_stream.h"
-#include "console/output_stream.h"
+#include "console/streams/input_stream.h"
+#include "console/streams/output_stream.h"
 #include "fuzz_devices.h"
 #include "integer_model.h"
 

@@ -18,8 +18,8 @@
 // from a wait for a key, the page or node calls the device's srednia_finish after main for the
 // end (console/web/standard_streams.cpp).
 
-#include "console/input_stream.h"
-#include "console/output_stream.h"
+#include "console/streams/input_stream.h"
+#include "console/streams/output_stream.h"
 
 // The two streams are declared here and defined once, in the device. (Where statics are not
 // thread-safe, as in WebAssembly, clang-tidy's check of dynamic initializers in headers runs, and

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/number_text.h"
+#include "console/streams/number_text.h"
 #include "dosbox_run.h"
 
 namespace dos {

@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/number_text.h"
+#include "console/streams/number_text.h"
 #include "float_oracle/float_oracle.h"
 
 namespace {

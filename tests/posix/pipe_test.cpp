@@ -23,7 +23,7 @@
 namespace e2e {
 namespace {
 
-using e2e::PrintTo;  // so that a case of this file prints by its name
+using support::PrintTo;  // so that a case of this file prints by its name
 
 // The program's peak resident size, once it has ended, is under 8 MiB. Not checked in a
 // sanitized build, whose shadow memory alone is larger, nor where the program runs on a runtime

@@ -26,7 +26,7 @@
 namespace e2e {
 namespace {
 
-using e2e::PrintTo;  // so that a case of this file prints by its name
+using support::PrintTo;  // so that a case of this file prints by its name
 
 // The whole screen: `top`, then blank rows.
 std::vector<std::string> screen_of(std::vector<std::string> top) {

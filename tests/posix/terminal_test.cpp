@@ -19,7 +19,7 @@
 namespace e2e {
 namespace {
 
-using e2e::PrintTo;  // so that a case of this file prints by its name
+using support::PrintTo;  // so that a case of this file prints by its name
 
 constexpr std::string_view kClear = "\x1b[H\x1b[2J";
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace e2e {
+namespace support {
 
 // The line end the program writes on this system.
 #ifdef _WIN32
@@ -69,4 +69,9 @@ inline std::string repeated(std::string_view piece, std::size_t times) {
   return text;
 }
 
+}  // namespace support
+
+// The tests that run the built program (namespace e2e) take all of this as their own.
+namespace e2e {
+using namespace support;
 }  // namespace e2e

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-namespace e2e {
+namespace support {
 
 template <class Case>
 concept NamedCase = requires(const Case& c) {
@@ -27,4 +27,4 @@ void PrintTo(const Case& named, std::ostream* out) {
   *out << named.name;
 }
 
-}  // namespace e2e
+}  // namespace support

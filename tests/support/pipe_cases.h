@@ -10,7 +10,7 @@
 
 #include "support/dialogue_text.h"
 
-namespace e2e {
+namespace support {
 
 struct PipeCase {
   std::string name;
@@ -92,4 +92,4 @@ inline std::vector<PipeCase> failed_read_cases() {
   };
 }
 
-}  // namespace e2e
+}  // namespace support

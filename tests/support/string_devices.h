@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/input_stream.h"
-#include "console/output_stream.h"
+#include "console/streams/input_stream.h"
+#include "console/streams/output_stream.h"
 
 class StringReader final : public console::Reader {
  public:

@@ -65,7 +65,7 @@ TEST(Average, MeanOfTheGradesInSinglePrecision) {
   for (const auto& c : cases) {
     const Outcome run = average_of(c.count, c.grades);
     EXPECT_EQ(run.mean, c.mean) << c.count << ": " << c.grades;
-    EXPECT_EQ(run.shown, e2e::grade_prompts(c.count)) << c.count << ": " << c.grades;
+    EXPECT_EQ(run.shown, support::grade_prompts(c.count)) << c.count << ": " << c.grades;
   }
 }
 

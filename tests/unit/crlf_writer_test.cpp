@@ -1,10 +1,10 @@
-#include "console/crlf_writer.h"
+#include "console/streams/crlf_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "console/output_stream.h"
+#include "console/streams/output_stream.h"
 #include "support/string_devices.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "console/input_stream.h"
+#include "console/streams/input_stream.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
-#include "console/output_stream.h"
+#include "console/streams/output_stream.h"
 #include "support/string_devices.h"
 
 namespace {

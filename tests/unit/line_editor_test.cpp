@@ -1,17 +1,17 @@
-#include "console/line_editor.h"
+#include "console/line_editor/line_editor.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/line_history.h"
-#include "console/line_keys.h"
+#include "console/keys/line_keys.h"
+#include "console/line_editor/line_history.h"
 #include "support/named_cases.h"
 
 namespace {
 
-using e2e::PrintTo;  // so that a case of this file prints by its name
+using support::PrintTo;  // so that a case of this file prints by its name
 
 // Gives the editor one key, written as the bytes of a string.
 console::KeyResult press(console::LineEditor& editor, std::string_view key) {
@@ -32,14 +32,20 @@ struct Typed {
   bool bell = false;
 };
 
-Typed type(const std::vector<std::string>& keys, console::LineHistory& history) {
+Typed type(const std::vector<std::string>& keys, console::LineHistory& history,
+           const console::TerminalCharacters& characters = {}) {
   console::LineEditor editor(history);
+  editor.set_characters(characters);
   Typed typed;
   for (const std::string& key : keys) {
     const console::KeyResult result = press(editor, key);
     typed.bell = typed.bell || result.bell;
     if (result.end == console::LineEnd::end_of_input) {
       typed.delivered += "<end>";
+      break;
+    }
+    if (result.end == console::LineEnd::interrupt || result.end == console::LineEnd::quit) {
+      typed.delivered += result.end == console::LineEnd::interrupt ? "<interrupt>" : "<quit>";
       break;
     }
     if (result.end == console::LineEnd::line) typed.delivered += std::string(editor.text()) + "\n";
@@ -126,29 +132,37 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"EscapeClearsTheLine", {"1", "2", Left, Esc, "3"}, "", "3|"},
         KeysCase{"EscapePressedTwiceWithinTheWait", {"1", "\x1b\x1b", "3", Enter}, "3\n", "|"},
         KeysCase{"KeysWithoutACharacterChangeNothing",
-                 {"1",
-                  "\x1bOP",
-                  "\x1b[15~",
-                  "\x1b[2~",
-                  "\x1b[5~",
-                  "\x1b[6~",
-                  "\x1b[[A",
-                  "\x1b"
-                  "a",
-                  "\x1b\x1b[A",
-                  "\x1b[1;5C",
-                  "\x1b[1;2H",
-                  "\x1b[3;5~",
-                  "\x1b[?1;2c",
-                  "\x1b[E",
-                  "\x1bOM",
-                  "\x1b[",
-                  "\x1bO",
-                  "\x1b[99999999999~",
-                  "\x1b[1;2;3C",
-                  "2"},
+                 {"1", "\x1bOP", "\x1b[15~", "\x1b[2~", "\x1b[5~", "\x1b[6~", "\x1b[[A",
+                  "\x1b[1;5C", "\x1b[1;2H", "\x1b[3;5~", "\x1b[?1;2c", "\x1b[E", "\x1b[", "\x1bO",
+                  "\x1b[99999999999~", "\x1b[1;2;3C", "\x1b[" + std::string(40, '1') + ";1~",
+                  "\x1bO2P", "2"},
                  "",
                  "12|"},
+        // What a terminal reports, and a mouse report a program left on: taken whole, they leave
+        // nothing in the line.
+        KeysCase{
+            "ReportsLeaveNothing",
+            {"1", "\x1b[M !!", "\x1b[M\x35\x36\x37", "\x1b]11;rgb:0/0/0\x07", "\x1bP1$r0m\x1b\\",
+             "\x1b_x\x1b\\", "\x1b^x\x07", "\x1bXx\x07", "\x1b[?62;c", "2"},
+            "",
+            "12|"},
+        // ESC and a key: Alt held with it, or Escape typed just before it. The line is cleared,
+        // and the key is not lost.
+        KeysCase{"EscapeAndAKeyClearsThenTakesTheKey",
+                 {"1", "2",
+                  "\x1b"
+                  "5",
+                  "3", Enter, "7", "\x1b\r"},
+                 "53\n\n",
+                 "|"},
+        KeysCase{
+            "EscapeAndACursorKeyClearsThenMoves", {"1", Enter, "2", "\x1b\x1b[A"}, "1\n", "1|"},
+        // The keypad in application mode types its characters; its Enter ends the line.
+        KeysCase{"KeypadInApplicationMode",
+                 {"\x1bOq", "\x1bOp", "\x1bOj", "\x1bOk", "\x1bOl", "\x1bOm", "\x1bOn", "\x1bOo",
+                  "\x1bOX", "\x1bO ", "\x1bOI", "\x1bOy", "\x1bOM"},
+                 "10*+,-./= \t9\n",
+                 "|"},
         KeysCase{"SignalKeysNeverEnterTheLine", {"1", "\x03", "\x1c", "2"}, "", "12|"},
         KeysCase{"CtrlZIsACharacter", {"5", "\x1a", Enter}, "5\x1a\n", "|"},
         KeysCase{"OtherControlBytesAreCharacters",
@@ -181,7 +195,61 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "|\xe2\x82\xac"},
         KeysCase{"ModifierOneIsThePlainKey", {"1", "2", "\x1b[1;1D", "\x1b[3;1~"}, "", "1|"}),
-    e2e::ByName());
+    support::ByName());
+
+// The terminal's own characters, as the user has set them (stty), before the editor's own keys:
+// bound to another byte, each does its work there, and the editor's key for it stays; bound to
+// one of the editor's keys, that key does the terminal's work.
+struct CharactersCase {
+  const char* name;
+  console::TerminalCharacters characters;
+  std::vector<std::string> keys;
+  std::string delivered;
+  std::string line;
+};
+
+class TerminalCharacters : public testing::TestWithParam<CharactersCase> {};
+
+TEST_P(TerminalCharacters, DoTheirWorkBeforeTheEditorsKeys) {
+  const CharactersCase& c = GetParam();
+  console::LineHistory history;
+  const Typed typed = type(c.keys, history, c.characters);
+  EXPECT_EQ(typed.delivered, c.delivered);
+  EXPECT_EQ(typed.line, c.line);
+}
+
+constexpr int kCtrlX = 0x18;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TerminalCharacters,
+    testing::Values(
+        CharactersCase{"KillOnCtrlX", {.kill = kCtrlX}, {"1", "2", "\x18", "3", Enter}, "3\n", "|"},
+        CharactersCase{"KillKeepsCtrlU", {.kill = kCtrlX}, {"1", "2", "\x15", "3"}, "", "3|"},
+        CharactersCase{
+            "WordEraseOnCtrlX", {.word_erase = kCtrlX}, {"1", " ", "2", "\x18"}, "", "1 |"},
+        CharactersCase{"EraseOnAPrintableByte", {.erase = '#'}, {"1", "2", "#", "3"}, "", "13|"},
+        CharactersCase{
+            "EraseOnCtrlHKeepsDelete", {.erase = 8}, {"1", "2", "\x08", "\x7f"}, "", "|"},
+        CharactersCase{
+            "EndOfFileOnCtrlX", {.end_of_file = kCtrlX}, {"1", "\x18", "\x18"}, "1<end>", "|"},
+        CharactersCase{
+            "EndOfFileOnCtrlXKeepsCtrlD", {.end_of_file = kCtrlX}, {"\x04", "1"}, "<end>", "|"},
+        CharactersCase{"BoundToAnEditorsKey", {.kill = 0x7f}, {"1", "2", "\x7f", "3"}, "", "3|"},
+        // The literal-next character: the next key goes into the line as it is, whatever it is.
+        CharactersCase{
+            "LiteralNext",
+            {.kill = 0x15, .literal_next = 0x16},
+            {"1", "\x16", "\x15", "\x16", "\x1b[D", "\x16", Enter, "\x16", "\x16", Enter},
+            "1\x15\x1b[D\r\x16\n",
+            "|"},
+        CharactersCase{"InterruptWhereTheDriverDoesNot",
+                       {.interrupt = 3},
+                       {"1", "\x03", "2"},
+                       "<interrupt>",
+                       "1|"},
+        CharactersCase{"QuitWhereTheDriverDoesNot", {.quit = 0x1c}, {"\x1c"}, "<quit>", "|"},
+        CharactersCase{"NoneSet", {}, {"1", "\x18", "\x16", Enter}, "1\x18\x16\n", "|"}),
+    support::ByName());
 
 struct HistoryCase {
   const char* name;
@@ -211,6 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
         HistoryCase{"CtrlPAndCtrlN", {"1", Enter, "2", Enter, "\x10", "\x10", "\x0e"}, "2|"},
         HistoryCase{"TheCursorGoesToTheEnd", {"1", "2", Left, Enter, Up, "3"}, "123|"},
         HistoryCase{"EmptyLinesAreNotStored", {"1", Enter, Enter, Enter, Up, Up}, "1|"},
+        HistoryCase{"AnEmptyLineIsNotTheNewest", {"1", Enter, Enter, Up}, "1|"},
         HistoryCase{"TheNewestIsNotStoredTwice", {"1", Enter, "1", Enter, Up, Up, Down}, "|"},
         HistoryCase{"AnOlderEqualLineIsStoredAgain",
                     {"1", Enter, "2", Enter, "1", Enter, Up, Up, Up},
@@ -221,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
         HistoryCase{
             "EscapeKeepsThePlaceInTheHistory", {"1", Enter, "2", Enter, Up, Up, Esc, Down}, "2|"},
         HistoryCase{"ATextGivenByCtrlDIsNotStored", {"1", Enter, "2", CtrlD, Up}, "1|"}),
-    e2e::ByName());
+    support::ByName());
 
 TEST(LineEditor, ALineHoldsAtMostTheKernelsLineLengthAndRefusesMoreWithTheBell) {
   console::LineHistory history;
@@ -266,43 +335,6 @@ TEST(LineHistory, HoldsABoundedNumberOfLinesAndBytesTheNewestKept) {
   EXPECT_LE(bytes, console::kHistoryBytes);
   EXPECT_EQ(history.at(history.size() - 1), std::string(console::kLongestLine, 'e'));
   EXPECT_EQ(history.at(history.size() - 2), std::string(console::kLongestLine, 'd'));
-}
-
-// The device reads a key byte by byte until key_is_complete; the byte that completes a broken
-// sequence begins the next key.
-TEST(LineKeys, KeyLengthLeavesTheByteThatBrokeASequence) {
-  struct Case {
-    std::string bytes;
-    std::size_t length;
-  };
-  const Case cases[] = {
-      {"a", 1},
-      {"\xc3\xa9", 2},
-      {"\xe2\x82\xac", 3},
-      {"\xc3"
-       "a",
-       1},
-      {"\xe2\x82\x1b", 2},
-      {"\x1b[A", 3},
-      {"\x1b[1;5C", 6},
-      {"\x1b[1\r", 3},
-      {"\x1b[[A", 4},
-      {"\x1bOA", 3},
-      {"\x1bO\r", 2},
-      {"\x1b\x1b[A", 4},
-      {"\x1b"
-       "a",
-       2},
-      {"\x1b\xc3\xa9", 3},
-      {"\x1b", 1},
-      {"\x1b[", 2},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(console::key_length(
-                  {reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size()}),
-              c.length)
-        << c.bytes;
-  }
 }
 
 }  // namespace

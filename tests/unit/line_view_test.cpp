@@ -1,4 +1,4 @@
-#include "console/line_view.h"
+#include "console/line_editor/line_view.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "console/line_editor.h"
-#include "console/line_history.h"
+#include "console/line_editor/line_editor.h"
+#include "console/line_editor/line_history.h"
 #include "support/named_cases.h"
 
 namespace {
 
-using e2e::PrintTo;  // so that a case of this file prints by its name
+using support::PrintTo;  // so that a case of this file prints by its name
 
 // Gives the editor one key, written as the bytes of a string.
 console::KeyResult give_key(console::LineEditor& editor, std::string_view key) {
@@ -326,6 +326,8 @@ class Terminal {
         break;
       }
       case console::LineEnd::end_of_input:
+      case console::LineEnd::interrupt:
+      case console::LineEnd::quit:
         delivered_ += "<end>";
         editor_.new_line();
         break;
@@ -528,7 +530,7 @@ INSTANTIATE_TEST_SUITE_P(
                    repeat("1", 8) + std::vector<std::string>{CtrlD, "2", "3", Left, Backspace,
                                                              Backspace, CtrlD, Wide, Enter}},
         ScreenCase{"TheScreenScrollsAtTheBottom", 10, "", repeat("8", 100) + repeat(Enter, 3)}),
-    e2e::ByName());
+    support::ByName());
 
 TEST(LineOnScreen, TypingAtTheEndSendsTheCharacterAlone) {
   Terminal terminal(10, 5, "ab");
@@ -608,7 +610,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineRedrawn,
                                          RedrawCase{"AtANarrowerWidth", 80, 7},
                                          RedrawCase{"AtAWiderWidth", 10, 80},
                                          RedrawCase{"AtAWidthThePromptFills", 10, 16}),
-                         e2e::ByName());
+                         support::ByName());
 
 // Random keys, from a fixed seed so that a failure is found again: after each one the screen must
 // show the prompt and the line, with the cursor where the editor's is.

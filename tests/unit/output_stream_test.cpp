@@ -1,4 +1,4 @@
-#include "console/output_stream.h"
+#include "console/streams/output_stream.h"
 
 #include <gtest/gtest.h>
 

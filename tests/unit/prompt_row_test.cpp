@@ -1,7 +1,7 @@
 // What the output leaves on the terminal's row: every byte passed on, the row's bytes and columns
 // kept since the last line end, within a fixed bound.
 
-#include "console/prompt_row.h"
+#include "console/line_editor/prompt_row.h"
 
 #include <gtest/gtest.h>
 

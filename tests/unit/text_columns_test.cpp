@@ -1,4 +1,4 @@
-#include "console/text_columns.h"
+#include "console/line_editor/text_columns.h"
 
 #include <gtest/gtest.h>
 

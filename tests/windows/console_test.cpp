@@ -25,7 +25,7 @@
 namespace e2e {
 namespace {
 
-using e2e::PrintTo;  // so that a case of this file prints by its name
+using support::PrintTo;  // so that a case of this file prints by its name
 
 constexpr SHORT kColumns = 120;
 constexpr SHORT kRows = 30;

@@ -20,7 +20,7 @@
 namespace e2e {
 namespace {
 
-using e2e::PrintTo;  // so that a case of this file prints by its name
+using support::PrintTo;  // so that a case of this file prints by its name
 
 // Each prompt must be in the pipe before the program waits for its answer: the answers are
 // written only once their prompt has been read, so a prompt held back hangs the run. The mean

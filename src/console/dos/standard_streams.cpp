@@ -2,10 +2,10 @@
 // the run needs at its end.
 
 #include "console.h"
-#include "console/crlf_writer.h"
 #include "console/dos/handles.h"
 #include "console/dos/program_start.h"
 #include "console/dos/screen_and_keyboard.h"
+#include "console/streams/crlf_writer.h"
 
 namespace {
 

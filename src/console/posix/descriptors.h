@@ -5,8 +5,8 @@
 #include <span>
 #include <string_view>
 
-#include "console/input_stream.h"
-#include "console/output_stream.h"
+#include "console/streams/input_stream.h"
+#include "console/streams/output_stream.h"
 
 namespace console::posix {
 

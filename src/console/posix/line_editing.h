@@ -1,12 +1,14 @@
 #pragma once
 
-// The answers typed at a terminal that can move its cursor, through the program's line editor
-// (line_editor.h, line_view.h): see the top of line_editing.cpp.
+// The answers typed at a terminal that can move its cursor, through the core's line reader
+// (line_editor/line_reader.h), and the keys read from standard input's terminal: see the top of
+// line_editing.cpp.
 
 #include <cstddef>
 #include <span>
 
-#include "console/prompt_row.h"
+#include "console/keys/key_reader.h"
+#include "console/line_editor/prompt_row.h"
 
 namespace console::posix {
 
@@ -22,9 +24,9 @@ bool line_editing();
 // Reads the answers as the reader of standard input does, each line typed into the editor.
 std::size_t read_edited(std::span<char> into);
 
-// A byte read from the terminal after the last line ended, which belongs to whatever reads next:
-// getch takes it first. False when there is none.
-bool take_left_over(unsigned char& byte);
+// The keys typed at standard input's terminal, for the line editor and for getch alike: a byte
+// read beyond a line's last key begins the next key, whichever reads it.
+KeyReader& terminal_keys();
 
 // The screen has been cleared: the cursor is in the first column.
 void screen_cleared();

@@ -5,43 +5,23 @@
 //   ESC [ 2 J   erase the whole screen; the terminal fills it in the colours in force
 // It is sent only when TERM names a terminal that moves its cursor (terminal_kind.h); at any
 // other the sequence would show as stray characters, so the screen is left as it is. The line
-// editor's top comment (line_editing.cpp) lists every sequence the program sends.
+// editor's sequences are listed at the top of line_editing.cpp.
+//
+// getch: when standard input is a terminal, one key read whole in the key wait's settings
+// (terminal_modes.h), from the reader the line editor reads from (terminal_keys); its first code
+// now, the rest by the next calls (KeyQueue). Else the next byte of standard input.
 
 #include <unistd.h>
 
 #include <string_view>
 
 #include "console.h"
+#include "console/keys/key_queue.h"
 #include "console/posix/descriptors.h"
 #include "console/posix/line_editing.h"
 #include "console/posix/terminal_kind.h"
 #include "console/posix/terminal_modes.h"
-#include "console/terminal_keys.h"
-
-namespace console::posix {
-namespace {
-
-// One byte from standard input, straight from the descriptor; false at its end.
-bool read_byte(unsigned char& byte) {
-  char got = 0;
-  if (DescriptorReader{STDIN_FILENO}.read({&got, 1}) == 0) return false;
-  byte = static_cast<unsigned char>(got);
-  return true;
-}
-
-// Reads one whole key from the terminal, which is in key mode; returns how many bytes it had.
-std::size_t read_key(unsigned char (&key)[kLongestKey]) {
-  std::size_t size = 0;
-  while (size == 0 || !key_is_complete({key, size})) {
-    if (!wait_ready(STDIN_FILENO, POLLIN, size == 0 ? -1 : kKeyRestMs)) break;
-    if (!read_byte(key[size])) break;
-    ++size;
-  }
-  return size;
-}
-
-}  // namespace
-}  // namespace console::posix
+#include "console/streams/stream_state.h"
 
 void clrscr() {
   using console::posix::DescriptorWriter;
@@ -64,21 +44,16 @@ void clrscr() {
 
 int getch() {
   using namespace console::posix;
-  static unsigned char pending[console::kLongestKey];  // the rest of the last key's bytes
-  static std::size_t next = 0;
-  static std::size_t held = 0;
-  if (next < held) return pending[next++];
-  unsigned char typed = 0;
-  if (take_left_over(typed)) return typed;  // read after the last line, not taken by it
-
-  constexpr int kEnd = 26;  // what a key read gives once the input has ended
+  static console::KeyQueue keys;
+  int code = 0;
+  if (keys.take(code)) return code;
   if (!input_is_terminal()) {
-    unsigned char byte = 0;
-    return read_byte(byte) ? byte : kEnd;
+    char byte = 0;
+    if (DescriptorReader{STDIN_FILENO}.read({&byte, 1}) != 1) return console::kEndOfInput;
+    return static_cast<unsigned char>(byte);
   }
   start_key_wait();
-  held = read_key(pending);
+  code = keys.give(terminal_keys().next_key().bytes());
   restore_terminal();
-  next = 1;
-  return held == 0 ? kEnd : pending[0];
+  return code;
 }

@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include "console.h"
+#include "console/line_editor/prompt_row.h"
 #include "console/posix/descriptors.h"
 #include "console/posix/line_editing.h"
 #include "console/posix/terminal_modes.h"
-#include "console/prompt_row.h"
 
 namespace {
 console::posix::DescriptorReader standard_input{STDIN_FILENO};

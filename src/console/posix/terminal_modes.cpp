@@ -329,6 +329,10 @@ void restore_terminal() {
   release_signals();
 }
 
+const termios* user_settings() {
+  return terminal.has_our_settings ? &terminal.user_settings : nullptr;
+}
+
 bool input_is_terminal() {
   return stdin_is_terminal;
 }

@@ -5,6 +5,7 @@
 
 #include <poll.h>
 #include <sys/types.h>
+#include <termios.h>
 
 #include <span>
 
@@ -28,6 +29,10 @@ void set_line_events(void (*continued)(), void (*resized)());
 // While getch waits for a key, when standard input is a terminal: no echo, no line editing, no
 // signal keys, each key's bytes as the terminal sends them. restore_terminal ends the wait.
 void start_key_wait();
+
+// The terminal's settings as the user has them, taken in the foreground, while the program's own
+// are on it; null at any other time.
+const termios* user_settings();
 
 // Puts the terminal back as the program found it; nothing happens when it is unchanged.
 void restore_terminal();

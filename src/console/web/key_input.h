@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <span>
 
-#include "console/terminal_keys.h"
+#include "console/keys/key_scanner.h"
 
 namespace console::web {
 

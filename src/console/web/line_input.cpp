@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "console/line_keys.h"
-#include "console/text_columns.h"
+#include "console/keys/line_keys.h"
+#include "console/line_editor/text_columns.h"
 #include "console/web/key_input.h"
 #include "console/web/line_input.h"
 #include "console/web/screen_output.h"

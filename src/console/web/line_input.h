@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <span>
 
-#include "console/input_stream.h"
-#include "console/line_editor.h"
-#include "console/line_history.h"
-#include "console/line_view.h"
+#include "console/line_editor/line_editor.h"
+#include "console/line_editor/line_history.h"
+#include "console/line_editor/line_view.h"
+#include "console/streams/input_stream.h"
 
 namespace console::web {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "console/text_columns.h"
+#include "console/line_editor/text_columns.h"
 #include "console/web/screen_output.h"
 #include "console/web/web_imports.h"
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console/output_stream.h"
+#include "console/streams/output_stream.h"
 
 namespace console::web {
 

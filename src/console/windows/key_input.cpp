@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "console/pc_keyboard.h"
+#include "console/keys/pc_keyboard.h"
 
 namespace console::windows {
 namespace {

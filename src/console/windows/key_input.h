@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "console/terminal_keys.h"
+#include "console/keys/key_scanner.h"
 #include "console/windows/win32.h"
 
 namespace console::windows {

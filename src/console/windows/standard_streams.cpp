@@ -2,7 +2,7 @@
 // them.
 
 #include "console.h"
-#include "console/crlf_writer.h"
+#include "console/streams/crlf_writer.h"
 #include "console/windows/console_screen.h"
 #include "console/windows/handles.h"
 

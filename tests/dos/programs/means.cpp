@@ -11,9 +11,9 @@
 
 #include "average.h"
 #include "console.h"
-#include "console/crlf_writer.h"
 #include "console/dos/handles.h"
 #include "console/dos/program_start.h"
+#include "console/streams/crlf_writer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/crlf_writer.h"
+#include "console/streams/crlf_writer.h"
 
 #include <array>
 #include <cstddef>

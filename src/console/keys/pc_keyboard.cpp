@@ -1,4 +1,4 @@
-#include "console/pc_keyboard.h"
+#include "console/keys/pc_keyboard.h"
 
 namespace console {
 namespace {

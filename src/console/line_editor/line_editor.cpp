@@ -1,9 +1,10 @@
-#include "console/line_editor.h"
+#include "console/line_editor/line_editor.h"
 
 #include <algorithm>
 
-#include "console/line_keys.h"
-#include "console/text_columns.h"
+#include "console/keys/key_scanner.h"
+#include "console/keys/line_keys.h"
+#include "console/line_editor/text_columns.h"
 
 namespace console {
 namespace {
@@ -17,13 +18,16 @@ bool is_blank(char c) {
 void LineEditor::new_line() {
   size_ = 0;
   cursor_ = 0;
+  literal_next_ = false;
   recalled_ = history_->size();
 }
 
 KeyResult LineEditor::press(std::span<const unsigned char> key) {
   KeyResult result;
   while (!key.empty() && result.end == LineEnd::none) {
-    const std::size_t length = line_key(key) == LineKey::clear ? key.size() : key_length(key);
+    const KeyFrame frame = frame_key(key);
+    // ESC bytes before a key are Escape pressed before it; the key itself is taken next.
+    const std::size_t length = frame.escapes > 0 && !literal_next_ ? 1 : frame.length;
     const KeyResult one = press_one(key.first(length));
     result.end = one.end;
     result.bell = result.bell || one.bell;
@@ -33,12 +37,28 @@ KeyResult LineEditor::press(std::span<const unsigned char> key) {
 }
 
 KeyResult LineEditor::press_one(std::span<const unsigned char> key) {
-  switch (line_key(key)) {
+  if (literal_next_) {
+    literal_next_ = false;
+    return {LineEnd::none, !insert(key)};
+  }
+  unsigned char keypad = 0;
+  if (const auto character = keypad_character(key)) {
+    keypad = *character;
+    key = {&keypad, 1};
+  }
+  switch (line_key(key, characters_)) {
     case LineKey::insert:
       return {LineEnd::none, !insert(key)};
     case LineKey::enter:
       history_->add(text());
       return {LineEnd::line, false};
+    case LineKey::interrupt:
+      return {LineEnd::interrupt, false};
+    case LineKey::quit:
+      return {LineEnd::quit, false};
+    case LineKey::literal_next:
+      literal_next_ = true;
+      break;
     case LineKey::end_of_input:
       return {size_ == 0 ? LineEnd::end_of_input : LineEnd::text, false};
     case LineKey::left:

@@ -1,8 +1,8 @@
-#include "console/line_view.h"
+#include "console/line_editor/line_view.h"
 
 #include <algorithm>
 
-#include "console/text_columns.h"
+#include "console/line_editor/text_columns.h"
 
 namespace console {
 namespace {
@@ -66,7 +66,7 @@ class Layout {
   // Shows text[from, end) from `flow`, where the cursor is; gives where it ends. Never leaves the
   // terminal waiting to wrap.
   Spot write(std::string_view text, std::size_t from, Spot flow, Writer& out) const {
-    const Spot begun = flow;
+    const Spot from_spot = flow;
     for (std::size_t i = from; i < text.size();) {
       const Glyph g = glyph(text, i, width_);
       const Spot spot = place(flow, g);
@@ -75,7 +75,7 @@ class Layout {
       flow = after(spot, g);
       i += character_length(text, i);
     }
-    if (!same(flow, begun) && flow.column == 0) out.write("\r\n");
+    if (!same(flow, from_spot) && flow.column == 0) out.write("\r\n");
     return flow;
   }
 
@@ -119,7 +119,6 @@ void LineView::begin(std::size_t width, std::size_t column, Writer& out) {
   if (start_wrapped_) out.write("\r\n");
   start_ = column % width_;
   shown_size_ = 0;
-  cursor_ = 0;
   cursor_spot_ = end_spot_ = {0, start_};
 }
 
@@ -129,7 +128,6 @@ void LineView::show(std::string_view text, std::size_t cursor, Writer& out) {
     const Spot spot = layout.spot_of(text, cursor);
     move(cursor_spot_, spot, out);
     cursor_spot_ = spot;
-    cursor_ = cursor;
     return;
   }
   // The characters both begin with stay as they are; the rest is shown again.
@@ -152,7 +150,6 @@ void LineView::show(std::string_view text, std::size_t cursor, Writer& out) {
   move(end, cursor_spot_, out);
   end_spot_ = end;
   keep_shown(text);
-  cursor_ = cursor;
 }
 
 void LineView::redraw(std::size_t width, std::size_t column, std::string_view text,
@@ -170,17 +167,17 @@ void LineView::finish_line(Writer& out) {
   start_ = 0;
   start_wrapped_ = false;
   shown_size_ = 0;
-  cursor_ = 0;
   cursor_spot_ = end_spot_ = {0, 0};
 }
 
-void LineView::finish_text(Writer& out) {
+bool LineView::finish_text(Writer& out) {
   move(cursor_spot_, end_spot_, out);
-  start_wrapped_ = end_spot_.column == 0 && (shown_size_ > 0 || start_wrapped_);
+  const bool on_a_new_row = end_spot_.column == 0 && (shown_size_ > 0 || start_wrapped_);
+  start_wrapped_ = on_a_new_row;
   start_ = end_spot_.column;
   shown_size_ = 0;
-  cursor_ = 0;
   cursor_spot_ = end_spot_ = {0, start_};
+  return on_a_new_row;
 }
 
 void LineView::keep_shown(std::string_view text) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "console/stream_state.h"
+#include "console/streams/stream_state.h"
 
 namespace console {
 

@@ -1,8 +1,8 @@
-#include "console/prompt_row.h"
+#include "console/line_editor/prompt_row.h"
 
 #include <algorithm>
 
-#include "console/text_columns.h"
+#include "console/line_editor/text_columns.h"
 
 namespace console {
 
@@ -12,6 +12,11 @@ bool PromptRow::write(std::string_view bytes) {
     for (const char c : bytes) keep(c);
   }
   return written;
+}
+
+void PromptRow::echoed(std::string_view bytes) {
+  if (!tracking_) return;
+  for (const char c : bytes) keep(c);
 }
 
 void PromptRow::row_ended() {

@@ -25,8 +25,9 @@
 // on that column. So whenever what is shown ends exactly at the right margin, CR LF follows at
 // once, and no motion or erase is ever sent in that state.
 //
-// What is sent goes to a Writer, a piece at a time: the device's collects the pieces of one key
-// into a single write. The view holds the line as shown in an array of kLongestLine bytes.
+// What is sent goes to a Writer, a piece at a time, CR LF always as one piece of its own: the line
+// reader collects the pieces of one key into a single write. The view holds the line as shown in
+// an array of kLongestLine bytes.
 //
 // The rows the line takes are assumed to be on the screen: a line taller than the screen has
 // its first rows scrolled off, and what is shown of them is not put right.
@@ -35,8 +36,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console/line_editor.h"
-#include "console/output_stream.h"
+#include "console/line_editor/line_editor.h"
+#include "console/streams/output_stream.h"
 
 namespace console {
 
@@ -64,9 +65,10 @@ class LineView {
   // terminal echoes a line end.
   void finish_line(Writer& out);
 
-  // Ctrl+D gave the text to the reader: the cursor goes past its end, and the next line begins
-  // there.
-  void finish_text(Writer& out);
+  // Ctrl+D gave the text to the reader: the cursor goes past its end, where the next line begins
+  // (begin). True when that is the first column of a row the view has moved on to, the text (or
+  // the prompt) having filled the row before it: the row the text was on is over.
+  bool finish_text(Writer& out);
 
   // A place on the screen: the row counted from the line's first, and the column.
   struct Spot {
@@ -75,7 +77,7 @@ class LineView {
   };
 
  private:
-  std::size_t width_ = 80;
+  std::size_t width_ = kUnknownWidth;
   std::size_t start_ = 0;       // the column where the line begins, on row 0
   bool start_wrapped_ = false;  // row 0 was begun by wrapping at the margin
   [[nodiscard]] std::string_view shown_text() const { return {shown_.data(), shown_size_}; }
@@ -83,7 +85,6 @@ class LineView {
 
   std::array<char, kLongestLine> shown_{};  // the line as shown
   std::size_t shown_size_ = 0;
-  std::size_t cursor_ = 0;  // and its cursor
   Spot cursor_spot_{0, 0};  // where the cursor is
   Spot end_spot_{0, 0};     // where what is shown ends
 };

@@ -1,13 +1,11 @@
-#include "console/input_stream.h"
+#include "console/streams/input_stream.h"
 
 #include <cstdint>
 
-#include "console/output_stream.h"
+#include "console/streams/output_stream.h"
 
 namespace console {
 namespace {
-
-constexpr int kEndOfText = 26;  // Ctrl+Z
 
 bool is_space(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -32,7 +30,7 @@ int input_stream::peek() {
         ++begin_;
         continue;
       }
-      if (c == kEndOfText) {
+      if (c == kEndOfInput) {
         end_here();
         return -1;
       }

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console/output_stream.h"
+#include "console/streams/output_stream.h"
 
 namespace console {
 
@@ -18,8 +18,10 @@ inline constexpr std::size_t kKeptRowBytes = 512;
 
 class PromptRow final : public Writer {
  public:
-  // Passes every byte on to `next`; keeps the row's bytes once track(true) has been called.
-  explicit constexpr PromptRow(Writer& next) noexcept : next_(&next) {}
+  // Passes every byte on to `next`; keeps the row's bytes once track(true) has been called, or
+  // from the start when `tracking`.
+  explicit constexpr PromptRow(Writer& next, bool tracking = false) noexcept
+      : next_(&next), tracking_(tracking) {}
 
   bool write(std::string_view bytes) override;
 
@@ -30,6 +32,9 @@ class PromptRow final : public Writer {
   }
   // The cursor has gone to the first column of a row: after a line end, or a clear of the screen.
   void row_ended();
+  // Bytes that stand on the row now, shown there other than by the output: the echo of text that
+  // Ctrl+D gave the reader, which the next line follows. Kept as if written.
+  void echoed(std::string_view bytes);
 
   // The columns the row's bytes take (text_columns.h), and the bytes kept.
   [[nodiscard]] std::size_t column() const;

@@ -1,4 +1,4 @@
-#include "console/line_history.h"
+#include "console/line_editor/line_history.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console/stream_state.h"
+#include "console/streams/stream_state.h"
 
 namespace console {
 

@@ -1,4 +1,4 @@
-#include "console/number_text.h"
+#include "console/streams/number_text.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,10 +1,10 @@
-#include "console/output_stream.h"
+#include "console/streams/output_stream.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-#include "console/number_text.h"
+#include "console/streams/number_text.h"
 
 namespace console {
 

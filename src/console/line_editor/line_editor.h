@@ -1,8 +1,9 @@
 #pragma once
 
 // The line being typed, its cursor, and what each key does to them: a line editor of the
-// program's own, for a terminal read key by key. It reads and writes nothing: the device gives it
-// each key (line_keys.h tells what each does) and shows the line as LineView says.
+// program's own, for a terminal read key by key. It reads and writes nothing: the line reader
+// (line_reader.h) gives it each key (line_keys.h tells what each does, with the terminal's own
+// characters as the user has set them) and shows the line as LineView says.
 //
 // The line holds the bytes typed, as they were typed, and at most kLongestLine of them, as the
 // kernel's line buffer does, in an array of that size; a key whose bytes would not fit is refused
@@ -11,13 +12,15 @@
 // line a key that would go past it does nothing, without a bell.
 //
 // A line ends when:
-//   Enter is pressed      the line is done: the device gives the reader its bytes and "\n", as
-//                         the kernel's canonical mode would; it is stored in the history
-//   Ctrl+D is pressed     on an empty line, the input ends (the device's read gives 0 bytes); on
-//                         a line with text, as in canonical mode, the text is given to the reader
-//                         as it stands, with no line end, and typing goes on in a new line that
-//                         begins where it ended on the screen; such text is not stored in the
+//   Enter is pressed      the line is done: the line reader gives its bytes and "\n", as the
+//                         kernel's canonical mode would; a line with text is stored in the
 //                         history
+//   Ctrl+D is pressed     on an empty line, the input ends (the read gives 0 bytes); on a line
+//                         with text, as in canonical mode, the text is given as it stands, with
+//                         no line end, and typing goes on in a new line that begins where it
+//                         ended on the screen; such text is not stored in the history
+//   a signal key          where the device has no driver that acts on the terminal's interrupt
+//                         and quit characters: the run ends by the signal
 //
 // History (line_history.h), as at the Windows console: Up from a new line brings the newest line
 // stored, each further Up the one before, and the oldest stays; Down brings the next newer, and
@@ -30,7 +33,8 @@
 #include <span>
 #include <string_view>
 
-#include "console/line_history.h"
+#include "console/keys/line_keys.h"
+#include "console/line_editor/line_history.h"
 
 namespace console {
 
@@ -41,6 +45,8 @@ enum class LineEnd {
   line,          // Enter: text() and "\n" go to the reader
   text,          // Ctrl+D on a line with text: text() goes to the reader, with no line end
   end_of_input,  // Ctrl+D on an empty line
+  interrupt,     // the interrupt character, where the device's driver does not act on it
+  quit,          // the quit character, likewise
 };
 
 struct KeyResult {
@@ -53,8 +59,11 @@ class LineEditor {
   constexpr explicit LineEditor(LineHistory& history) noexcept
       : history_(&history), recalled_(history.size()) {}
 
-  // One key, as key_length cuts the bytes read. Bytes that hold more than one key are taken key
-  // by key, up to the one that ends the line.
+  // The terminal's own characters, as the user has them now (line_keys.h).
+  void set_characters(const TerminalCharacters& characters) { characters_ = characters; }
+
+  // One key, as key_scanner.h frames the bytes read. Bytes that hold more than one key are taken
+  // key by key, up to the one that ends the line.
   KeyResult press(std::span<const unsigned char> key);
 
   [[nodiscard]] std::string_view text() const { return {text_.data(), size_}; }
@@ -72,6 +81,8 @@ class LineEditor {
   [[nodiscard]] std::size_t next_boundary() const;
 
   LineHistory* history_;
+  TerminalCharacters characters_;
+  bool literal_next_ = false;  // the literal-next character came: the next key goes in as it is
   std::array<char, kLongestLine> text_{};
   std::size_t size_ = 0;
   std::size_t cursor_ = 0;

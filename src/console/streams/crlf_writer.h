@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "console/output_stream.h"
+#include "console/streams/output_stream.h"
 
 namespace console {
 

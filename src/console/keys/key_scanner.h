@@ -1,0 +1,99 @@
+#pragma once
+
+// The bytes a terminal sends for one key press, framed by the grammar of ECMA-48, so that every
+// sequence is taken whole and none of its bytes is mistaken for a typed character:
+//   ESC [ P... I... F   a control sequence: cursor and function keys (ESC [ A, ESC [ 1 ; 5 C,
+//                       ESC [ 15 ~), and what a terminal reports (ESC [ ? 1 ; 2 c); parameter
+//                       bytes P 0x30 to 0x3F, intermediate bytes I 0x20 to 0x2F, one final byte F
+//                       0x40 to 0x7E; of any length
+//   ESC [ [ letter      the Linux console's F1 to F5
+//   ESC [ M b x y       a mouse report of the old form: three bytes of any value after the M
+//   ESC O P... I... F   a single shift: cursor and function keys in application mode, and the
+//                       keypad's keys in application mode (ESC O p for its 0, ESC O M for Enter)
+//   ESC P, ESC ], ESC _, ESC ^, ESC X, then bytes up to ESC \ or BEL
+//                       a string (device control, operating system command, application program
+//                       command, privacy message, start of string): what a terminal reports
+//   ESC and a key       a key held with Alt; or Escape, and a key typed before the wait for more
+//                       ran out: nothing tells them apart
+//   ESC                 the Escape key, told from the start of a sequence only by the wait for
+//                       more (at a terminal) or by the end of what was delivered at once
+//   a UTF-8 sequence    a character beyond ASCII, two to four bytes
+//   any other byte      a key of its own
+// A byte that a sequence cannot hold breaks it off: a control byte, DEL or a byte beyond ASCII
+// inside a control sequence, a byte that is no continuation inside a UTF-8 sequence. The key
+// then ends before that byte, which begins the next key. Inside a string every byte is the
+// string's, up to its end. A sequence that the wait for more cuts short is a key that is not
+// complete.
+
+#include <cstddef>
+#include <span>
+
+namespace console {
+
+// The most bytes of one key that are kept; a longer sequence is still read to its end, and its
+// bytes past these are dropped.
+inline constexpr std::size_t kLongestKey = 32;
+
+enum class KeyKind {
+  character,         // a byte, or a UTF-8 sequence; one cut short or broken off is its bytes
+  escape,            // ESC alone
+  control_sequence,  // ESC [ ..., and the Linux console's ESC [ [ letter
+  mouse,             // ESC [ M and three bytes
+  single_shift,      // ESC O ...
+  string,            // ESC P, ESC ], ESC _, ESC ^ or ESC X ... ESC \ or BEL
+};
+
+// Takes the bytes of keys one at a time and tells where each key ends.
+class KeyScanner {
+ public:
+  enum class Step {
+    more,    // the byte is the key's, and the key goes on
+    end,     // the byte is the key's last
+    before,  // the key ended before the byte, which begins the next one
+  };
+
+  // The next byte of the key begun since the last end (or of a new key).
+  Step take(unsigned char byte);
+
+  // What the bytes taken since the last end are so far: the ESC bytes before the key proper
+  // (each ESC followed by a key that begins no sequence), the key proper's kind, and whether it
+  // is whole. After `before`, the key that ended.
+  [[nodiscard]] std::size_t escapes() const { return escapes_; }
+  [[nodiscard]] KeyKind kind() const { return kind_; }
+  [[nodiscard]] bool complete() const { return state_ == State::done; }
+
+ private:
+  enum class State {
+    start,
+    escape,              // ESC has come
+    utf8,                // a UTF-8 sequence, `left_` bytes to come
+    control_start,       // ESC [ has come
+    control,             // the parameter and intermediate bytes of a control sequence
+    linux_function_key,  // ESC [ [ has come
+    mouse,               // ESC [ M has come, `left_` bytes to come
+    string,              // the bytes of a string
+    string_escape,       // ESC inside a string
+    done,
+  };
+
+  Step begin(unsigned char byte);
+  Step ends_here();
+
+  State state_ = State::start;
+  KeyKind kind_ = KeyKind::character;
+  std::size_t escapes_ = 0;
+  std::size_t left_ = 0;
+};
+
+// How the first key in `bytes` is framed: its length (at least 1 for bytes that are not empty),
+// the ESC bytes before the key proper, the key proper's kind, and whether the key is whole. A key
+// the bytes end before it is whole is taken as the wait for more takes it: cut short there.
+struct KeyFrame {
+  std::size_t length;
+  std::size_t escapes;
+  KeyKind kind;
+  bool complete;
+};
+KeyFrame frame_key(std::span<const unsigned char> bytes);
+
+}  // namespace console

@@ -1,0 +1,135 @@
+#include "console/line_editor/line_reader.h"
+
+#include <algorithm>
+
+#include "console/line_editor/text_columns.h"
+
+namespace console {
+
+bool LineReader::LineEnds::write(std::string_view bytes) {
+  if (lf_is_crlf && bytes == "\r\n") bytes = "\n";
+  return next_->write(bytes);
+}
+
+std::size_t LineReader::read(std::span<char> into) {
+  if (given_at_ == given_size_) {
+    given_at_ = given_size_ = 0;
+    if (!edit_line()) return 0;
+  }
+  const std::size_t size = std::min(into.size(), given_size_ - given_at_);
+  std::copy_n(given_.begin() + static_cast<std::ptrdiff_t>(given_at_), size, into.begin());
+  given_at_ += size;
+  return size;
+}
+
+void LineReader::take_settings() {
+  settings_ = terminal_->settings();
+  editor_.set_characters(settings_.characters);
+  echo_.lf_is_crlf = settings_.lf_is_crlf;
+}
+
+void LineReader::begin_line() {
+  if (!settings_.echo) return;
+  view_.begin(terminal_->width(), row().column(), echo_);
+  gathered_.flush();
+}
+
+bool LineReader::edit_line() {
+  take_settings();
+  begin_line();
+  for (;;) {
+    const Key& key = keys_->next_key();
+    if (key.size == 0) return false;  // a hung-up or failing terminal has ended
+    if (key.waited) bell_rung_ = false;
+    const KeyResult result = editor_.press(key.bytes());
+    const std::string_view text = editor_.text();
+    switch (result.end) {
+      case LineEnd::none:
+        if (settings_.echo) view_.show(text, editor_.cursor(), echo_);
+        if (result.bell) ring_bell();
+        gathered_.flush();
+        break;
+      case LineEnd::line:
+        if (settings_.echo) {
+          view_.finish_line(echo_);
+          gathered_.flush();
+          row().row_ended();
+        }
+        give(text, true);
+        editor_.new_line();
+        return true;
+      case LineEnd::text:
+        if (settings_.echo) {
+          const bool on_a_new_row = view_.finish_text(echo_);
+          gathered_.flush();
+          if (on_a_new_row) row().row_ended();
+          for (std::size_t at = 0; !on_a_new_row && at < text.size();) {
+            const std::size_t length = character_length(text, at);
+            row().echoed(shown(glyph_of(piece_of(text, at, length))));
+            at += length;
+          }
+        }
+        give(text, false);
+        editor_.new_line();
+        return true;
+      case LineEnd::end_of_input:
+        gathered_.flush();
+        return false;
+      case LineEnd::interrupt:
+      case LineEnd::quit:
+        echo_signal_key(result.end == LineEnd::interrupt ? settings_.characters.interrupt
+                                                         : settings_.characters.quit);
+        terminal_->signal_key(result.end);
+        return false;  // where the device's signal did not end the run: the input has ended
+    }
+  }
+}
+
+void LineReader::ring_bell() {
+  if (bell_rung_) return;
+  echo_.write("\a");
+  bell_rung_ = true;
+}
+
+void LineReader::echo_signal_key(int key) {
+  if (!settings_.echo) return;
+  view_.show(editor_.text(), editor_.text().size(), echo_);
+  const char byte = static_cast<char>(key);
+  echo_.write(shown(glyph_of({&byte, 1})));
+  echo_.write("\r\n");
+  gathered_.flush();
+  row().row_ended();
+}
+
+void LineReader::give(std::string_view text, bool line_end) {
+  std::copy(text.begin(), text.end(), given_.begin());
+  given_size_ = text.size();
+  if (line_end) given_[given_size_++] = '\n';
+  given_at_ = 0;
+}
+
+void LineReader::show_row_again() {
+  if (!settings_.echo) return;
+  echo_.write("\r");
+  echo_.write(row().bytes());
+  view_.redraw(terminal_->width(), row().column(), editor_.text(), editor_.cursor(), echo_);
+  gathered_.flush();
+}
+
+void LineReader::continued() {
+  if (drawing_) return;
+  drawing_ = true;
+  take_settings();
+  show_row_again();
+  drawing_ = false;
+}
+
+void LineReader::resized() {
+  if (drawing_ || !settings_.echo) return;
+  drawing_ = true;
+  view_.finish_line(echo_);  // on to the row after the line
+  show_row_again();
+  drawing_ = false;
+}
+
+}  // namespace console
