@@ -74,44 +74,47 @@
     }
   }
 
-  // The keys typed at the terminal, as the bytes it sends, until the program takes them. Keys
-  // typed while no program runs go nowhere.
+  // The keys typed at the terminal, until the program takes them: the bytes of each data event
+  // the terminal sends, which holds whole keys (one typed, or several typed or pasted at once).
+  // Keys typed while no program runs go nowhere.
   const keys = {
-    bytes: [],
-    give: null,  // the program's wait for the next byte
-    timer: null,
+    events: [],     // the data events not yet begun, oldest first
+    current: null,  // the one whose bytes are being taken, and how many are
+    taken: 0,
+    give: null,     // the program's wait for the next byte
   };
 
-  function keyByte(timeoutMs, give) {
-    if (keys.bytes.length > 0) {
-      give(keys.bytes.shift());
-      return;
+  // How long the program waits for a byte (console::Wait).
+  const kWaitNone = 0;       // only for a byte that is there already
+  const kWaitRestOfKey = 1;  // only for the next byte of the data event it is taking
+  // 2: as long as it takes
+
+  // The next byte, -1 when there is none within `wait`, undefined when it is yet to be typed.
+  function nextByte(wait) {
+    if (keys.current && keys.taken < keys.current.length) return keys.current[keys.taken++];
+    keys.current = null;
+    if (wait === kWaitRestOfKey) return -1;
+    if (keys.events.length > 0) {
+      keys.current = keys.events.shift();
+      keys.taken = 0;
+      return keys.current[keys.taken++];
     }
-    keys.give = give;
-    if (timeoutMs >= 0) {
-      keys.timer = setTimeout(() => {
-        keys.give = null;
-        keys.timer = null;
-        give(-1);
-      }, timeoutMs);
-    }
+    return wait === kWaitNone ? -1 : undefined;
   }
 
-  function giveKeys() {
-    while (keys.give && keys.bytes.length > 0) {
-      const give = keys.give;
-      keys.give = null;
-      clearTimeout(keys.timer);
-      keys.timer = null;
-      give(keys.bytes.shift());  // runs the program on, up to its next wait
+  function keyByte(wait, give) {
+    const byte = nextByte(wait);
+    if (byte === undefined) {
+      keys.give = give;
+    } else {
+      give(byte);
     }
   }
 
   function dropKeys() {
-    keys.bytes.length = 0;
+    keys.events.length = 0;
+    keys.current = null;
     keys.give = null;
-    clearTimeout(keys.timer);
-    keys.timer = null;
   }
 
   const status = document.getElementById('status');
@@ -127,9 +130,13 @@
   window.srednia = srednia;
 
   terminal.onData((data) => {
-    if (srednia.state !== 'running') return;
-    for (const byte of encoder.encode(data)) keys.bytes.push(byte);
-    giveKeys();
+    if (srednia.state !== 'running' || data === '') return;
+    keys.events.push(encoder.encode(data));
+    if (keys.give) {
+      const give = keys.give;
+      keys.give = null;
+      give(nextByte());  // runs the program on, up to its next wait
+    }
   });
 
   function failed(error) {
@@ -193,7 +200,7 @@
         return true;
       },
       screen: () => {},
-      keyByte: (timeoutMs, give) => give(-1),
+      keyByte: (wait, give) => give(-1),
     });
     const bytes = new Uint8Array(output.reduce((size, part) => size + part.length, 0));
     let end = 0;

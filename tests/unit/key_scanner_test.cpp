@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "console/keys/key_queue.h"
 #include "console/keys/key_reader.h"
 #include "console/streams/stream_state.h"
+#include "support/byte_deliveries.h"
 #include "support/named_cases.h"
 
 namespace {
@@ -138,36 +138,6 @@ TEST(KeyScanner, EndsAKeyAtItsLastByteAndNotBefore) {
     EXPECT_TRUE(scanner.complete()) << testing::PrintToString(key);
   }
 }
-
-// A device that hands out bytes as a terminal would: each delivery comes after a wait and is there
-// at once, byte after byte, until it has been taken; between deliveries the rest of a key is not
-// waited for long enough.
-class Deliveries final : public console::ByteSource {
- public:
-  explicit Deliveries(std::vector<std::string> deliveries) {
-    for (std::string& d : deliveries) deliveries_.emplace_back(std::move(d));
-  }
-
-  int next_byte(console::Wait wait) override {
-    waits.push_back(wait);
-    while (!deliveries_.empty() && deliveries_.front().empty()) {
-      deliveries_.pop_front();
-      between_ = true;
-    }
-    if (deliveries_.empty()) return -1;
-    if (between_ && wait != console::Wait::forever) return -1;  // the next is yet to come
-    between_ = false;
-    const auto byte = static_cast<unsigned char>(deliveries_.front()[0]);
-    deliveries_.front().erase(0, 1);
-    return byte;
-  }
-
-  std::vector<console::Wait> waits;
-
- private:
-  std::deque<std::string> deliveries_;
-  bool between_ = true;
-};
 
 std::string text_of(const console::Key& key) {
   return {reinterpret_cast<const char*>(key.kept.data()), key.size};

@@ -1,1 +1,172 @@
+// The reader of edited lines over a device's keys, echo and terminal: what it gives its reader,
+// what it sends to the echo, and where it begins each line.
+
+#include "console/line_editor/line_reader.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/keys/key_reader.h"
+#include "console/line_editor/prompt_row.h"
+#include "support/byte_deliveries.h"
+#include "support/string_devices.h"
+
+namespace {
+
+// A terminal of the settings the test gives, ten columns wide; it records the signal keys.
+class TestTerminal final : public console::LineTerminal {
+ public:
+  console::LineSettings settings() override { return settings_now; }
+  std::size_t width() override { return 10; }
+  void signal_key(console::LineEnd key) override { signals.push_back(key); }
+
+  console::LineSettings settings_now;
+  std::vector<console::LineEnd> signals;
+};
+
+// A device with a terminal, whose output goes through `row` as standard output's does; the echo
+// and the output both reach `screen`.
+struct Device {
+  explicit Device(std::vector<std::string> deliveries) : source(std::move(deliveries)) {
+    reader.follow(&row);
+  }
+
+  // Reads until the input ends: each read's bytes.
+  std::vector<std::string> read_all() {
+    std::vector<std::string> reads;
+    std::array<char, 8192> into{};
+    for (std::size_t got = 0; (got = reader.read(into)) > 0;) reads.emplace_back(into.data(), got);
+    return reads;
+  }
+
+  std::string read_one() {
+    std::array<char, 8192> into{};
+    const std::size_t got = reader.read(into);
+    return {into.data(), got};
+  }
+
+  Deliveries source;
+  console::KeyReader keys{source};
+  TestTerminal terminal;
+  StringWriter screen;
+  console::PromptRow row{screen, true};
+  console::LineReader reader{keys, terminal, screen};
+};
+
+// The line's bytes, "\n" at Enter, and nothing shown of a key that changes nothing.
+TEST(LineReader, GivesEachLineAsTheTerminalWouldAndShowsIt) {
+  Device device({"12\x1b[D3\r", "\x1b[15~4\r"});
+  device.row.write("P:");
+  EXPECT_EQ(device.read_all(), (std::vector<std::string>{"132\n", "4\n"}));
+  EXPECT_EQ(device.screen.all(), "P:12\x1b[1D32\x1b[1D\x1b[1C\r\n4\r\n");
+}
+
+// Where the terminal makes CR LF of LF, Enter is echoed as LF, as the terminal's own echo is.
+TEST(LineReader, EchoesEnterAsTheTerminalWould) {
+  Device device({"5\r"});
+  device.terminal.settings_now.lf_is_crlf = true;
+  EXPECT_EQ(device.read_all(), (std::vector<std::string>{"5\n"}));
+  EXPECT_EQ(device.screen.all(), "5\n");
+}
+
+// With the terminal's ECHO off, nothing of the line shows, and the output goes on in the same
+// row, as after the terminal's own line editing.
+TEST(LineReader, ShowsNothingWhereTheTerminalEchoesNothing) {
+  Device device(
+      {"1\x7f"
+       "23\r",
+       "4\r"});
+  device.terminal.settings_now.echo = false;
+  device.row.write("P:");
+  EXPECT_EQ(device.read_all(), (std::vector<std::string>{"23\n", "4\n"}));
+  EXPECT_EQ(device.screen.all(), "P:");
+  EXPECT_EQ(device.row.column(), 2u);
+}
+
+// The terminal's own characters, as the device says it has them now.
+TEST(LineReader, TakesTheTerminalsCharactersAsTheyAreNow) {
+  Device device(
+      {"12\x18"
+       "3\r"});
+  device.terminal.settings_now.characters.kill = 0x18;
+  EXPECT_EQ(device.read_all(), (std::vector<std::string>{"3\n"}));
+}
+
+// Ctrl+D gives the text typed so far; the echo of that text stays on the row, and the next line
+// begins after it and after what the output wrote since: here it fills the ten columns at the
+// fifth character and goes on in the next row.
+TEST(LineReader, BeginsTheLineAfterTextThatCtrlDGave) {
+  Device device({"3\x04", "123456\r"});
+  device.row.write("P:");
+  EXPECT_EQ(device.read_one(), "3");
+  EXPECT_EQ(device.row.column(), 3u) << "the echo of the 3 is on the row";
+  device.row.write("Q:");
+  device.screen.writes.clear();
+  EXPECT_EQ(device.read_one(), "123456\n");
+  EXPECT_EQ(device.screen.all(), "12345\r\n6\r\n");
+}
+
+// Text that fills its row to the margin leaves the row: the next line begins in the first column
+// of the next.
+TEST(LineReader, BeginsTheLineOnTheNextRowAfterTextThatFilledItsRow) {
+  Device device({"12345678\x04", "9\r"});
+  device.row.write("P:");
+  EXPECT_EQ(device.read_one(), "12345678");
+  EXPECT_EQ(device.row.column(), 0u);
+  device.screen.writes.clear();
+  EXPECT_EQ(device.read_one(), "9\n");
+  EXPECT_EQ(device.screen.all(), "9\r\n");
+}
+
+// Keys that came at once and that the full line refused ring the bell once; a key refused after
+// a wait rings it again.
+TEST(LineReader, RingsTheBellOnceForEachBurstThatWasRefused) {
+  Device device({std::string(console::kLongestLine + 905, '7'), "8", "9\r"});
+  EXPECT_EQ(device.read_one(), std::string(console::kLongestLine, '7') + "\n");
+  const std::string shown = device.screen.all();
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), '\a'), 3);
+}
+
+// A signal key where the device has no driver to act on it: echoed at the end of the line, then
+// the device ends the run by it.
+TEST(LineReader, EchoesASignalKeyAndLetsTheDeviceActOnIt) {
+  Device device({"12\x1b[D\x03"});
+  device.terminal.settings_now.characters.interrupt = 3;
+  device.row.write("P:");
+  EXPECT_EQ(device.read_all(), std::vector<std::string>{});
+  EXPECT_EQ(device.terminal.signals, std::vector<console::LineEnd>{console::LineEnd::interrupt});
+  EXPECT_TRUE(device.screen.all().ends_with("\x1b[1C^C\r\n")) << device.screen.all();
+}
+
+// After a stop the row is shown again from its first column: the prompt, then the line, the
+// cursor where it was.
+TEST(LineReader, ShowsTheRowAgainWhenContinued) {
+  Device device({"12\x1b[D"});
+  device.row.write("P:");
+  std::array<char, 16> into{};
+  EXPECT_EQ(device.reader.read(into), 0u);  // the input ends within the line
+  device.screen.writes.clear();
+  device.reader.continued();
+  EXPECT_EQ(device.screen.all(), "\rP:\x1b[J12\x1b[1D");
+}
+
+// Reading stops at the key that ends a line: what came after it is the next key's, for the next
+// line or for getch; nothing is lost.
+TEST(LineReader, LeavesWhatFollowsTheLineForTheNextKey) {
+  Device device({"5\rk\x1b[1\r7"});
+  EXPECT_EQ(device.read_one(), "5\n");
+  const auto text = [](const console::Key& key) {
+    return std::string(reinterpret_cast<const char*>(key.kept.data()), key.size);
+  };
+  EXPECT_EQ(text(device.keys.next_key()), "k");
+  EXPECT_EQ(text(device.keys.next_key()), "\x1b[1");  // broken off by the Enter
+  EXPECT_EQ(text(device.keys.next_key()), "\r");
+  EXPECT_EQ(text(device.keys.next_key()), "7");
+}
+
+}  // namespace

@@ -10,7 +10,7 @@ namespace console {
 // `sink` as "\r\n", every other byte as it is. It fails when a write of `sink` fails.
 class CrLfWriter final : public Writer {
  public:
-  explicit CrLfWriter(Writer& sink) noexcept : sink_(&sink) {}
+  explicit constexpr CrLfWriter(Writer& sink) noexcept : sink_(&sink) {}
   bool write(std::string_view bytes) override;
 
  private:

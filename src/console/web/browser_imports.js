@@ -5,8 +5,8 @@
 //                       the end
 //   write(bytes)        standard output redirected: true when written
 //   screen(bytes)       to the terminal's screen (ignored by a run without one)
-//   keyByte(ms, give)   calls give(byte) with the next key byte, at once or once it is typed, or
-//                       give(-1) when none came within ms milliseconds (-1: no limit)
+//   keyByte(wait, give) calls give(byte) with the next key byte, at once or once it is typed, or
+//                       give(-1) when there is none within `wait` (srednia_key_byte)
 //   Signal              what is thrown to end the run by a signal: new Signal(number)
 mergeInto(LibraryManager.library, {
   srednia_streams: function() {
@@ -25,9 +25,9 @@ mergeInto(LibraryManager.library, {
   },
   // Waits without blocking the page: the program is unwound here, and rewound once the byte has
   // come. A byte already typed is given at once, and nothing is unwound.
-  srednia_key_byte: function(timeoutMs) {
+  srednia_key_byte: function(wait) {
     return Asyncify.handleSleep(function(wakeUp) {
-      Module['device'].keyByte(timeoutMs, wakeUp);
+      Module['device'].keyByte(wait, wakeUp);
     });
   },
   srednia_signal: function(signalNumber) {

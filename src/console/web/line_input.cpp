@@ -1,94 +1,56 @@
-// Standard input at the page's terminal: the line editor, fed key by key, shown as it is typed.
+// Standard input at the page's terminal: the core's line reader (line_editor/line_reader.h), over
+// the keys typed at the page, its echo sent straight to the screen. The page's terminal is set as
+// a POSIX terminal is by default, but for the characters of its line editing: it has no driver,
+// so the line editor's own keys are all there are, and the interrupt and quit keys are acted on
+// here.
 
-#include <algorithm>
-#include <string_view>
-
-#include "console/keys/line_keys.h"
-#include "console/line_editor/text_columns.h"
-#include "console/web/key_input.h"
 #include "console/web/line_input.h"
+
+#include "console/line_editor/line_reader.h"
 #include "console/web/screen_output.h"
 #include "console/web/web_imports.h"
 
 namespace console::web {
 namespace {
 
-// The keys a POSIX terminal's driver takes as signals, and how it echoes them.
-struct SignalKey {
-  unsigned char key;
-  const char* echo;
-  int signal_number;
+constexpr int kSigint = 2;
+constexpr int kSigquit = 3;
+
+// The bytes of the keys as the page delivers them (srednia_key_byte).
+class PageBytes final : public ByteSource {
+ public:
+  int next_byte(Wait wait) override { return srednia_key_byte(static_cast<int>(wait)); }
 };
-constexpr SignalKey kSignalKeys[] = {
-    {3, "^C", 2},    // Ctrl+C: SIGINT
-    {28, "^\\", 3},  // Ctrl+\: SIGQUIT
+
+class PageTerminal final : public LineTerminal {
+ public:
+  LineSettings settings() override {
+    LineSettings settings;
+    settings.characters.interrupt = 3;  // Ctrl+C
+    settings.characters.quit = 28;      // Ctrl+\ (backslash)
+    return settings;
+  }
+  std::size_t width() override { return kWidth; }
+  void signal_key(LineEnd key) override {
+    srednia_signal(key == LineEnd::interrupt ? kSigint : kSigquit);
+  }
 };
+
+constinit PageBytes bytes;
+constinit KeyReader keys{bytes};
+constinit PageTerminal terminal;
+constinit Screen echo;
+constinit LineReader reader{keys, terminal, echo};
 
 }  // namespace
 
-std::size_t LineReader::read(std::span<char> into) {
-  if (taken_ == size_) {
-    size_ = 0;
-    taken_ = 0;
-    if (!edit_line()) return 0;
-  }
-  const std::size_t size = std::min(into.size(), size_ - taken_);
-  std::copy_n(line_.begin() + static_cast<std::ptrdiff_t>(taken_), size, into.begin());
-  taken_ += size;
-  return size;
+KeyReader& page_keys() {
+  return keys;
 }
 
-bool LineReader::edit_line() {
-  ShownKey out;
-  const std::size_t begun = column();
-  editor_.new_line();
-  view_.begin(kWidth, begun, out);
-  out.send();
-  for (;;) {
-    unsigned char bytes[kLongestKey];
-    const std::size_t got = read_key(bytes);
-    if (got == 0) return false;  // no keys will come any more
-    const std::span<const unsigned char> key{bytes, key_length({bytes, got})};
-    unread(std::span<const unsigned char>{bytes, got}.subspan(key.size()));
-    for (const SignalKey& signal : kSignalKeys) {
-      if (key.size() == 1 && key[0] == signal.key) {
-        // Echoed at the end of the line, and the cursor on to the next, where whoever started
-        // the program goes on.
-        view_.show(editor_.text(), editor_.text().size(), out);
-        out.write(signal.echo);
-        out.write("\r\n");
-        out.send();
-        srednia_signal(signal.signal_number);
-      }
-    }
-    const KeyResult result = editor_.press(key);
-    if (result.bell) out.write("\a");
-    const std::string_view text = editor_.text();
-    switch (result.end) {
-      case LineEnd::none:
-        view_.show(text, editor_.cursor(), out);
-        out.send();
-        break;
-      case LineEnd::line:
-        view_.finish_line(out);
-        out.send();
-        set_column(0);
-        std::copy(text.begin(), text.end(), line_.begin());
-        line_[text.size()] = '\n';
-        size_ = text.size() + 1;
-        return true;
-      case LineEnd::text:
-        view_.finish_text(out);
-        out.send();
-        set_column(begun + columns_of(text));
-        std::copy(text.begin(), text.end(), line_.begin());
-        size_ = text.size();
-        return true;
-      case LineEnd::end_of_input:
-        out.send();
-        return false;
-    }
-  }
+Reader& page_input(PromptRow* output_row) {
+  reader.follow(output_row);
+  return reader;
 }
 
 }  // namespace console::web

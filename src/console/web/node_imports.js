@@ -100,7 +100,7 @@ mergeInto(LibraryManager.library, {
     sredniaNode.fs.closeSync(fd);
   },
   // Standard input is never the page's terminal here.
-  srednia_key_byte: function(timeoutMs) {
+  srednia_key_byte: function(wait) {
     return -1;
   },
   srednia_signal: function(signalNumber) {

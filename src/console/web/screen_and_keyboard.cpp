@@ -1,7 +1,9 @@
 // clrscr and getch at the page's terminal, and under node.
 
 #include "console.h"
-#include "console/web/key_input.h"
+#include "console/keys/key_queue.h"
+#include "console/streams/stream_state.h"
+#include "console/web/line_input.h"
 #include "console/web/screen_output.h"
 #include "console/web/web_imports.h"
 
@@ -9,22 +11,20 @@
 // the whole screen in the colours in force. Where the run has no terminal, nothing is sent.
 void clrscr() {
   console::web::show("\x1b[H\x1b[2J");
-  console::web::set_column(0);
+  console::web::screen_output().row_ended();
 }
 
+// At the page's terminal one key, read whole, from the reader the line editor reads from: its
+// first code now, the rest by the next calls. Else the next byte of standard input.
 int getch() {
   using namespace console::web;
-  static unsigned char pending[console::kLongestKey];  // the rest of the last key's bytes
-  static std::size_t next = 0;
-  static std::size_t held = 0;
-  if (next < held) return pending[next++];
-
-  constexpr int kEnd = 26;  // what a key read gives once the input has ended
+  static console::KeyQueue keys;
+  int code = 0;
+  if (keys.take(code)) return code;
   if ((streams() & kInputIsPageTerminal) == 0) {
     char byte = 0;
-    return srednia_read(&byte, 1) == 1 ? static_cast<unsigned char>(byte) : kEnd;
+    if (srednia_read(&byte, 1) != 1) return console::kEndOfInput;
+    return static_cast<unsigned char>(byte);
   }
-  held = read_key(pending);
-  next = 1;
-  return held == 0 ? kEnd : pending[0];
+  return keys.give(page_keys().next_key().bytes());
 }

@@ -24,17 +24,16 @@ using namespace console::web;
 
 InputReader redirected_input;
 OutputWriter redirected_output;
-LineReader terminal_input;
-ScreenWriter terminal_output;
-
-console::Reader& standard_input() noexcept {
-  if ((streams() & kInputIsPageTerminal) != 0) return terminal_input;
-  return redirected_input;
-}
 
 console::Writer& standard_output() noexcept {
-  if ((streams() & kOutputIsPageTerminal) != 0) return terminal_output;
+  if ((streams() & kOutputIsPageTerminal) != 0) return screen_output();
   return redirected_output;
+}
+
+console::Reader& standard_input() noexcept {
+  if ((streams() & kInputIsPageTerminal) == 0) return redirected_input;
+  const bool same_terminal = (streams() & kOutputIsPageTerminal) != 0;
+  return page_input(same_terminal ? &screen_output() : nullptr);
 }
 
 }  // namespace

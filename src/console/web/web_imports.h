@@ -20,9 +20,11 @@ int srednia_write(const char* bytes, int size);
 // controlling terminal is. Nothing happens where there is none.
 void srednia_screen_write(const char* bytes, int size);
 
-// The next byte typed at the page's terminal, waiting for it at most `timeout_ms` milliseconds
-// (-1: as long as it takes); -1 when none came in time.
-int srednia_key_byte(int timeout_ms);
+// The next byte typed at the page's terminal, as the terminal delivered the keys: each data event
+// of the page's terminal holds whole keys. `wait` is a console::Wait: 0, only a byte already
+// there; 1, only the next byte of the data event the last byte came in, if that holds more; 2,
+// as long as it takes. -1 when there is none.
+int srednia_key_byte(int wait);
 
 // Ends the run as the signal `signal_number` ends a program at a POSIX terminal: at once,
 // nothing flushed. It never returns.

@@ -8,8 +8,8 @@
 // over. A key gives its code as the DOS console did (pc_keyboard.h), else the character it makes,
 // in the console's input code page, the one its line input gives `cin`: a character of several
 // bytes there (a UTF-8 console) gives them one by one, and one the code page lacks gives its
-// stand-in,
-// "?". A key the console reports as held down and repeated counts as often as it repeated.
+// stand-in, "?". A key the console reports as held down and repeated counts as often as it
+// repeated.
 
 #include "console/windows/key_input.h"
 

@@ -8,6 +8,8 @@
 // nothing.
 
 #include "console.h"
+#include "console/keys/key_queue.h"
+#include "console/streams/stream_state.h"
 #include "console/windows/console_screen.h"
 #include "console/windows/handles.h"
 #include "console/windows/key_input.h"
@@ -25,27 +27,22 @@ void clrscr() {
   SetConsoleCursorPosition(screen.handle(), kTopLeft);
 }
 
+// One key event, its codes given one by one (KeyQueue), and again as often as it repeated; when
+// standard input is not the console, the next byte of it.
 int getch() {
   using namespace console::windows;
-  static Key last;  // the last key, whose codes after the first are given by the next calls
-  static std::size_t next = 0;
-  if (next < last.size) return last.codes[next++];
-  if (last.repeats > 0) {
-    --last.repeats;
-    next = 1;
-    return last.codes[0];
-  }
-
-  constexpr int kEnd = 26;  // what a key read gives once the input has ended
+  static console::KeyQueue keys;
+  int code = 0;
+  if (keys.take(code)) return code;
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   DWORD found = 0;
   if (GetConsoleMode(input, &found) == 0) {
     char byte = 0;
-    return HandleReader{input}.read({&byte, 1}) == 1 ? static_cast<unsigned char>(byte) : kEnd;
+    if (HandleReader{input}.read({&byte, 1}) != 1) return console::kEndOfInput;
+    return static_cast<unsigned char>(byte);
   }
   start_key_wait(input, found);
-  last = read_key(input);
+  const Key key = read_key(input);
   end_key_wait();
-  next = 1;
-  return last.size == 0 ? kEnd : last.codes[0];
+  return keys.give({key.codes, key.size}, key.repeats);
 }
