@@ -22,6 +22,7 @@
 #include "posix/tmux_pane.h"
 #include "support/dialogue_text.h"
 #include "support/named_cases.h"
+#include "support/terminal_scenarios.h"
 
 namespace e2e {
 namespace {
@@ -99,7 +100,7 @@ TEST(screen, ShowsTheDialogueLineByLine) {
     pane.type(answers[i]);
     pane.press("Enter");
     top.back() += answers[i];
-    top.push_back(i + 1 < std::size(answers) ? prompt_for(i + 1) : "Vasha srednia ocenka:4.333333");
+    top.push_back(i + 1 < std::size(answers) ? prompt_for(i + 1) : typical_run_rows().back());
     ASSERT_TRUE(shows(pane, top, static_cast<int>(top.back().size()), static_cast<int>(i) + 3));
   }
   ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
@@ -109,33 +110,37 @@ TEST(screen, ShowsTheDialogueLineByLine) {
   expect_clean_ending(pane);
 }
 
-// A whole run in a table: each answer typed once its prompt is at the cursor, then the screen at
-// the key wait, then a key that ends the run. That key is taken whole and not shown, whichever
-// it is; Ctrl+C among them is a key and no signal.
-struct Answer {
-  const char* text;  // typed as it stands
-  const char* keys;  // then these keys, by their tmux names
-};
+// The key named as the table of scenarios names it, as tmux names it.
+std::string tmux_key(const std::string& name) {
+  static const std::pair<const char*, const char*> kNames[] = {
+      {"Backspace", "BSpace"}, {"Delete", "DC"}, {"Ctrl+", "C-"}};
+  for (const auto& [ours, tmux] : kNames) {
+    if (name.starts_with(ours)) return tmux + name.substr(std::string_view{ours}.size());
+  }
+  return name;
+}
 
-struct Scenario {
-  const char* name;
-  std::vector<Answer> answers;
-  std::vector<std::string> shown;  // the rows below the title at the key wait; the last one
-                                   // ends with the mean, the cursor right behind it
-  const char* key;                 // the key that ends the run, by its tmux name
-};
+void take(Pane& pane, const Typing& step) {
+  if (step.is_key) {
+    pane.press(tmux_key(step.value));
+  } else {
+    pane.type(step.value);
+  }
+}
 
-class ScenarioTest : public testing::TestWithParam<Scenario> {};
+class ScenarioTest : public testing::TestWithParam<TerminalScenario> {};
 
+// The table every terminal runs (support/terminal_scenarios.h): each answer typed once its prompt
+// is at the cursor, the screen at the key wait, then a key that ends the run, taken whole and not
+// shown; the shell gets its terminal back as it was.
 TEST_P(ScenarioTest, ShowsTheDialogueAndEndsAtAnyKey) {
-  const Scenario& run = GetParam();
+  const TerminalScenario& run = GetParam();
   Pane pane;
-  for (std::size_t i = 0; i < run.answers.size(); ++i) {
+  for (const ScenarioAnswer& answer : run.answers) {
     Screen last;
-    ASSERT_TRUE(pane.wait_until([&](const Screen& s) { return asks(s, prompt_for(i)); }, last))
-        << "no prompt " << prompt_for(i) << " at the cursor:" << testing::PrintToString(last);
-    if (*run.answers[i].text != '\0') pane.type(run.answers[i].text);
-    pane.press(run.answers[i].keys);
+    ASSERT_TRUE(pane.wait_until([&](const Screen& s) { return asks(s, answer.prompt); }, last))
+        << "no prompt " << answer.prompt << " at the cursor:" << testing::PrintToString(last);
+    for (const Typing& step : answer.typing) take(pane, step);
   }
   std::vector<std::string> top{kTitle1, kTitle2};
   top.insert(top.end(), run.shown.begin(), run.shown.end());
@@ -143,58 +148,12 @@ TEST_P(ScenarioTest, ShowsTheDialogueAndEndsAtAnyKey) {
   const int y = static_cast<int>(top.size()) - 1;
   ASSERT_TRUE(shows(pane, top, x, y));
   ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
-  pane.press(run.key);
+  take(pane, run.ending);
   EXPECT_TRUE(ends_showing(pane, top, x, y));
   expect_clean_ending(pane);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    screen, ScenarioTest,
-    testing::Values(
-        Scenario{"AllOnOneLine",
-                 {{"3 5 4 4", "Enter"}},
-                 {"Vvedite kolichestvo examenov:3 5 4 4",
-                  "Ocenka examena1:Ocenka examena2:Ocenka examena3:Vasha srednia ocenka:4.333333"},
-                 "Space"},
-        Scenario{"NegativeCount",
-                 {{"-2", "Enter"}},
-                 {"Vvedite kolichestvo examenov:-2", "Vasha srednia ocenka:0"},
-                 "Enter"},
-        Scenario{"LetterForTheSecondGrade",
-                 {{"3", "Enter"}, {"5", "Enter"}, {"x", "Enter"}},
-                 {"Vvedite kolichestvo examenov:3", "Ocenka examena1:5", "Ocenka examena2:x",
-                  "Ocenka examena3:Vasha srednia ocenka:5"},
-                 "k"},
-        // The end of the input: the grades left count as the last one read, and the program
-        // goes on to the key wait, neither suspended nor ended early.
-        Scenario{"CtrlZAndEnterAtAGrade",
-                 {{"3", "Enter"}, {"5", "Enter"}, {"", "C-z Enter"}},
-                 {"Vvedite kolichestvo examenov:3", "Ocenka examena1:5", "Ocenka examena2:^Z",
-                  "Ocenka examena3:Vasha srednia ocenka:5"},
-                 "k"},
-        Scenario{"CtrlDAtAGrade",
-                 {{"3", "Enter"}, {"5", "Enter"}, {"", "C-d"}},
-                 {"Vvedite kolichestvo examenov:3", "Ocenka examena1:5",
-                  "Ocenka examena2:Ocenka examena3:Vasha srednia ocenka:5"},
-                 "k"},
-        Scenario{"CtrlCAtTheKeyWait",
-                 {{"2", "Enter"}, {"4", "Enter"}, {"5", "Enter"}},
-                 {"Vvedite kolichestvo examenov:2", "Ocenka examena1:4", "Ocenka examena2:5",
-                  "Vasha srednia ocenka:4.5"},
-                 "C-c"},
-        Scenario{"ArrowKeyAtTheKeyWait",
-                 {{"1", "Enter"}, {"3", "Enter"}},
-                 {"Vvedite kolichestvo examenov:1", "Ocenka examena1:3", "Vasha srednia ocenka:3"},
-                 "Up"},
-        Scenario{"FunctionKeyAtTheKeyWait",
-                 {{"1", "Enter"}, {"3", "Enter"}},
-                 {"Vvedite kolichestvo examenov:1", "Ocenka examena1:3", "Vasha srednia ocenka:3"},
-                 "F1"},
-        Scenario{"LongFunctionKeyAtTheKeyWait",
-                 {{"1", "Enter"}, {"3", "Enter"}},
-                 {"Vvedite kolichestvo examenov:1", "Ocenka examena1:3", "Vasha srednia ocenka:3"},
-                 "F12"}),
-    ByName{});
+INSTANTIATE_TEST_SUITE_P(screen, ScenarioTest, testing::ValuesIn(terminal_scenarios()), ByName{});
 
 // A signal from outside ends the program by that signal, while it reads a line or while it waits
 // for the key; either way the shell gets its terminal back exactly as it was.
@@ -691,13 +650,7 @@ TEST(screen, PastedLinesAreTakenOneByOneAtTheirPrompts) {
   Pane pane;
   ASSERT_TRUE(shows(pane, {kTitle1, kTitle2, std::string{kCountPrompt}}, 29, 2));
   pane.paste("3\n5\n4\n4\nk");
-  const std::vector<std::string> top{kTitle1,
-                                     kTitle2,
-                                     "Vvedite kolichestvo examenov:3",
-                                     "Ocenka examena1:5",
-                                     "Ocenka examena2:4",
-                                     "Ocenka examena3:4",
-                                     "Vasha srednia ocenka:4.333333"};
+  const std::vector<std::string> top = typical_run_rows();
   EXPECT_TRUE(ends_showing(pane, top, 29, 6));
   expect_clean_ending(pane);
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace support {
 
@@ -60,6 +61,18 @@ inline std::string header(std::string_view line_end = kLineEnd) {
 inline std::string dialogue(int prompts, std::string_view mean,
                             std::string_view line_end = kLineEnd) {
   return header(line_end) + grade_prompts(prompts) + kMeanLabel + std::string{mean};
+}
+
+// The screen of the typical run, three exams graded 5, 4 and 4, as it ends up once the mean is
+// shown: its rows from the top, the cursor right behind the mean.
+inline std::vector<std::string> typical_run_rows() {
+  return {kTitle1,
+          kTitle2,
+          std::string{kCountPrompt} + "3",
+          grade_prompt(1) + "5",
+          grade_prompt(2) + "4",
+          grade_prompt(3) + "4",
+          std::string{kMeanLabel} + "4.333333"};
 }
 
 inline std::string repeated(std::string_view piece, std::size_t times) {

@@ -6,9 +6,10 @@
 //
 // SITE is the built site (build-web/site), NODE_MODULES the directory where npm installed
 // puppeteer-core, DIALOGUE_TEXT the dialogue's text as the build writes it from
-// tests/support/dialogue_text.h (dialogue_text.js, in the build of tests/web). With --screenshot,
-// no test runs: the page is shown during the key wait of the run of three grades (3, 5, 4 and 4),
-// and saved as a PNG.
+// tests/support/dialogue_text.h (dialogue_text.js, in the build of tests/web); beside it, that
+// build writes the table of terminal scenarios every terminal runs (terminal_scenarios.js, from
+// tests/support/terminal_scenarios.h). With --screenshot, no test runs: the page is shown during
+// the key wait of the run of three grades (3, 5, 4 and 4), and saved as a PNG.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -28,6 +29,8 @@ if (!site || !nodeModules || !dialogueText || screenshotAt === 2 || screenshotAt
 const puppeteer = require(path.join(path.resolve(nodeModules), 'puppeteer-core'));
 const {test, before, after} = require('node:test');
 const dialogue = require(path.resolve(dialogueText));
+const scenarios = require(path.join(path.dirname(path.resolve(dialogueText)),
+                                    'terminal_scenarios.js'));
 
 const kTitle = dialogue.title;
 const kRows = 25;
@@ -181,16 +184,11 @@ async function close(page) {
 }
 
 // Presses keys named as puppeteer names them; "Control+z" holds Control, {type: text} types the
-// text, {pause: ms} waits as a person does between keys (after Escape, so that the next key is
-// not taken as one held with Alt).
+// text.
 async function press(page, keys) {
   for (const key of keys) {
     if (key.type !== undefined) {
       await page.keyboard.type(key.type);
-      continue;
-    }
-    if (key.pause !== undefined) {
-      await new Promise((resolve) => setTimeout(resolve, key.pause));
       continue;
     }
     const [held, name] = key.includes('+') ? key.split('+') : [null, key];
@@ -200,114 +198,33 @@ async function press(page, keys) {
   }
 }
 
-// A whole run in the terminal: each answer typed once its prompt is at the cursor, then the rows
-// below the title during the key wait, the cursor right behind the mean, and the key that ends
-// the run, after which the screen stays as it was.
-const sessions = [
-  {
-    name: 'three grades',
-    answers: [['3', 'Enter'], ['5', 'Enter'], ['4', 'Enter'], ['4', 'Enter']],
-    shown: rows('{count}3', '{1}5', '{2}4', '{3}4', '{mean}4.333333'),
-    key: ['k'],
-  },
-  {
-    name: 'all the answers typed ahead on one line',
-    answers: [['3 5 4 4', 'Enter']],
-    shown: rows('{count}3 5 4 4', '{1}{2}{3}{mean}4.333333'),
-    key: ['Space'],
-  },
-  {
-    name: 'a negative count',
-    answers: [['-2', 'Enter']],
-    shown: rows('{count}-2', '{mean}0'),
-    key: ['Enter'],
-  },
-  {
-    name: 'a letter for a grade',
-    answers: [['3', 'Enter'], ['5', 'Enter'], ['x', 'Enter']],
-    shown: rows('{count}3', '{1}5', '{2}x', '{3}{mean}5'),
-    key: ['k'],
-  },
-  {
-    name: 'Ctrl+Z and Enter at a grade',
-    answers: [['3', 'Enter'], ['5', 'Enter'], ['', 'Control+z', 'Enter']],
-    shown: rows('{count}3', '{1}5', '{2}^Z', '{3}{mean}5'),
-    key: ['k'],
-  },
-  {
-    name: 'Ctrl+D at a grade',
-    answers: [['3', 'Enter'], ['5', 'Enter'], ['', 'Control+d']],
-    shown: rows('{count}3', '{1}5', '{2}{3}{mean}5'),
-    key: ['k'],
-  },
-  {
-    // Each answer shows as it was edited, not as it was typed; Up brings back the answer
-    // before.
-    name: 'the editing keys',
-    answers: [
-      ['2', 'Backspace', '3', 'Enter'],                        // 3
-      ['4', 'Home', '5', 'Delete', 'Enter'],                   // 5
-      ['99', 'Escape', {pause: 300}, {type: '44'}, 'ArrowLeft', 'ArrowLeft', 'ArrowRight',
-       'Backspace', 'Enter'],                                  // 4
-      ['', 'ArrowUp', 'End', 'Enter'],                         // 4 again
-    ],
-    shown: rows('{count}3', '{1}5', '{2}4', '{3}4', '{mean}4.333333'),
-    key: ['Escape'],
-  },
-  {
-    // The prompt and the blanks fill the row: the x begins the next, and Backspace goes back over
-    // the row's end to the last blank, where the 2 fills the row again. The line's end is
-    // where the row's is, and the next prompt begins the next row.
-    name: 'an answer that fills its row',
-    answers: [[' '.repeat(kColumns - promptFor(0).length) + 'x', 'Backspace', 'Backspace',
-               {type: '2'}, 'Enter'],
-              ['4', 'Enter'], ['5', 'Enter']],
-    shown: rows('{count}' + ' '.repeat(kColumns - promptFor(0).length - 1) + '2', '{1}4', '{2}5',
-                '{mean}4.5'),
-    key: ['k'],
-  },
-  {
-    // Ctrl+D on a line with text gives the text as it stands, and the typing goes on behind it.
-    name: 'Ctrl+D in the middle of an answer',
-    answers: [['3', 'Control+d', {type: ' 5'}, 'Enter'], ['4', 'Enter'], ['4', 'Enter']],
-    prompts: [promptFor(0), promptFor(2), promptFor(3)],
-    shown: rows('{count}3 5', '{1}{2}4', '{3}4', '{mean}4.333333'),
-    key: ['k'],
-  },
-  {
-    name: 'Ctrl+C at the key wait, a key like any other',
-    answers: [['2', 'Enter'], ['4', 'Enter'], ['5', 'Enter']],
-    shown: rows('{count}2', '{1}4', '{2}5', '{mean}4.5'),
-    key: ['Control+c'],
-  },
-  {
-    name: 'Up at the key wait',
-    answers: [['1', 'Enter'], ['3', 'Enter']],
-    shown: rows('{count}1', '{1}3', '{mean}3'),
-    key: ['ArrowUp'],
-  },
-  {
-    name: 'F1 at the key wait',
-    answers: [['1', 'Enter'], ['3', 'Enter']],
-    shown: rows('{count}1', '{1}3', '{mean}3'),
-    key: ['F1'],
-  },
-  {
-    name: 'F12 at the key wait',
-    answers: [['1', 'Enter'], ['3', 'Enter']],
-    shown: rows('{count}1', '{1}3', '{mean}3'),
-    key: ['F12'],
-  },
-];
+// A key named as the table of scenarios names it, as puppeteer names it.
+function puppeteerKey(name) {
+  const names = {Left: 'ArrowLeft', Right: 'ArrowRight', Up: 'ArrowUp', Down: 'ArrowDown'};
+  return names[name] || name.replace(/^Ctrl\+/, 'Control+');
+}
 
-// Types the answers of `session`, each once its prompt is at the cursor.
-async function answer(page, session) {
-  for (let i = 0; i < session.answers.length; ++i) {
-    await expectAsks(page, session.prompts ? session.prompts[i] : promptFor(i));
-    const [text, ...keys] = session.answers[i];
-    if (text) await page.keyboard.type(text);
-    await press(page, keys);
+// A step of a scenario's typing: {text} or {key}.
+async function take(page, step) {
+  if (step.text !== undefined) {
+    await page.keyboard.type(step.text);
+  } else {
+    await press(page, [puppeteerKey(step.key)]);
   }
+}
+
+// Types the answers of `scenario`, each once its prompt is at the cursor.
+async function answer(page, scenario) {
+  for (const {prompt, typing} of scenario.answers) {
+    await expectAsks(page, prompt);
+    for (const step of typing) await take(page, step);
+  }
+}
+
+// A run of answers each typed and ended with Enter, as the table of scenarios has them.
+function answered(...texts) {
+  return {answers: texts.map((text, i) => ({prompt: promptFor(i),
+                                           typing: [{text}, {key: 'Enter'}]}))};
 }
 
 // The key wait: the screen as it should be, the program still running a while later, waiting.
@@ -328,11 +245,13 @@ async function expectEndsShowing(page, top) {
                'no button to run the program again');
 }
 
+const threeGrades = scenarios.find((scenario) => scenario.name === 'ThreeGrades');
+
 if (screenshot) {
   test('the screenshot of the key wait', async () => {
     const page = await open();
-    await answer(page, sessions[0]);
-    await expectKeyWait(page, kTitle.concat(sessions[0].shown));
+    await answer(page, threeGrades);
+    await expectKeyWait(page, kTitle.concat(threeGrades.shown));
     await page.evaluate(() => {
       window.srednia.terminal.options.cursorBlink = false;  // so that the cursor shows
     });
@@ -341,13 +260,16 @@ if (screenshot) {
     await close(page);
   });
 } else {
-  for (const session of sessions) {
-    test(`a run in the terminal: ${session.name}`, async () => {
+  // The table every terminal runs (tests/support/terminal_scenarios.h): each answer typed once
+  // its prompt is at the cursor, the screen at the key wait, then the key that ends the run,
+  // after which the screen stays as it was.
+  for (const scenario of scenarios) {
+    test(`a run in the terminal: ${scenario.name}`, async () => {
       const page = await open();
-      await answer(page, session);
-      const top = kTitle.concat(session.shown);
+      await answer(page, scenario);
+      const top = kTitle.concat(scenario.shown);
       await expectKeyWait(page, top);
-      await press(page, session.key);
+      await take(page, scenario.ending);
       await expectEndsShowing(page, top);
       await close(page);
     });
@@ -356,9 +278,9 @@ if (screenshot) {
   test('lines pasted ahead of their prompts are read one by one', async () => {
     const page = await open();
     await page.evaluate(() => window.srednia.terminal.paste('3\n5\n4\n4\n'));
-    await expectKeyWait(page, kTitle.concat(sessions[0].shown));
+    await expectKeyWait(page, kTitle.concat(threeGrades.shown));
     await press(page, ['k']);
-    await expectEndsShowing(page, kTitle.concat(sessions[0].shown));
+    await expectEndsShowing(page, kTitle.concat(threeGrades.shown));
     await close(page);
   });
 
@@ -417,7 +339,7 @@ if (screenshot) {
   // background that something before it set), and runs as the first did.
   test('the program runs again without a reload', async () => {
     const page = await open();
-    await answer(page, {answers: [['1', 'Enter'], ['3', 'Enter']]});
+    await answer(page, answered('1', '3'));
     const first = kTitle.concat(rows('{count}1', '{1}3', '{mean}3'));
     await expectKeyWait(page, first);
     await press(page, ['q']);
@@ -435,7 +357,7 @@ if (screenshot) {
     });
     assert.deepEqual(background, {palette: true, colour: 4}, 'the clear was not in blue');
     // The terminal has the keyboard again: the student types on at once.
-    await answer(page, {answers: [['2', 'Enter'], ['100', 'Enter'], ['99', 'Enter']]});
+    await answer(page, answered('2', '100', '99'));
     const second = kTitle.concat(rows('{count}2', '{1}100', '{2}99', '{mean}99.5'));
     await expectKeyWait(page, second);
     await press(page, ['k']);

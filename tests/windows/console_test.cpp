@@ -256,13 +256,7 @@ TEST(console, ClearsTheScreenInTheColoursFoundAndShowsTheMeanBeforeTheKey) {
   Child child(Input::kConsole, Output::kConsole);
   ASSERT_NO_FATAL_FAILURE(answer_on_screen(console, {"3\r", "5\r", "4\r", "4\r"}));
   ASSERT_TRUE(wait_until([&] { return console.waits_for_key(); })) << "no key wait";
-  const std::vector<std::string> screen{kTitle1,
-                                        kTitle2,
-                                        "Vvedite kolichestvo examenov:3",
-                                        "Ocenka examena1:5",
-                                        "Ocenka examena2:4",
-                                        "Ocenka examena3:4",
-                                        "Vasha srednia ocenka:4.333333"};
+  const std::vector<std::string> screen = typical_run_rows();
   // Before the key: the mean is on the screen already, and the cursor stands behind it.
   EXPECT_TRUE(wait_until([&] { return console.rows() == screen; }));
   EXPECT_EQ(console.rows(), screen);

@@ -1,8 +1,9 @@
 // The terminal's settings on POSIX, and the signals and job control around them.
 //
 // The settings, changed only on standard input's terminal and always from the user's:
-//   while the dialogue reads its answers, the suspend key is off, so Ctrl+Z and Enter bring the
-//     byte 26 that ends the input instead of stopping the program; at a terminal that cannot
+//   while the dialogue reads its answers, a suspend key on Ctrl+Z is off, so Ctrl+Z and Enter
+//     bring the byte 26 that ends the input instead of stopping the program (a suspend key the
+//     user has put on another key stays, and stops it); at a terminal that cannot
 //     move its cursor the line editing is the terminal's own, and Ctrl+D ends the input too; at
 //     any other, the program's line editor reads the answers, and the terminal neither echoes
 //     nor edits (no ICANON, ECHO or IEXTEN; each byte as it comes: VMIN 1, VTIME 0), while
@@ -166,9 +167,11 @@ termios line_settings() {
   termios line = terminal.user_settings;
   const long disabled = fpathconf(STDIN_FILENO, _PC_VDISABLE);
   const auto off = static_cast<cc_t>(disabled == -1 ? _POSIX_VDISABLE : disabled);
-  line.c_cc[VSUSP] = off;  // Ctrl+Z stops nothing; it comes through as byte 26
+  constexpr cc_t kCtrlZ = 26;  // the byte that ends the input
+  // Ctrl+Z stops nothing; it comes through as byte 26.
+  if (line.c_cc[VSUSP] == kCtrlZ) line.c_cc[VSUSP] = off;
 #ifdef VDSUSP
-  line.c_cc[VDSUSP] = off;  // the delayed suspend key, where the system has one
+  if (line.c_cc[VDSUSP] == kCtrlZ) line.c_cc[VDSUSP] = off;  // the delayed suspend key
 #endif
   return line;
 }

@@ -15,10 +15,10 @@ namespace console::posix {
 bool input_is_terminal();
 
 // At program start: when standard input is a terminal, waits until the program is in the
-// foreground, then switches its suspend key off, so that Ctrl+Z reaches the input as the byte
-// that ends it. With `edit`, the program's line editor reads the answers: the terminal echoes
-// nothing and passes each byte on as it is typed, its signal keys kept, and a change of the
-// terminal's size is met (set_line_events).
+// foreground, then switches its suspend key off where it is Ctrl+Z, so that Ctrl+Z reaches the
+// input as the byte that ends it. With `edit`, the program's line editor reads the answers: the
+// terminal echoes nothing and passes each byte on as it is typed, its signal keys kept, and a
+// change of the terminal's size is met (set_line_events).
 void start_line_input(bool edit);
 
 // What to do, while a line is being read, once the program has been stopped and continued (its
