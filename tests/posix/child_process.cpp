@@ -542,6 +542,10 @@ void Child::tell_shell(char command) {
   if (::write(shell_commands_, &command, 1) != 1) fail("write to the shell");
 }
 
+bool Child::running() {
+  return pid_ > 0 && !reaped_ && !reap(WNOHANG);
+}
+
 bool Child::reap(int options) {
   for (;;) {
     const pid_t got = wait4(pid_, &status_, options, &usage_);

@@ -140,6 +140,8 @@ class Child {
   std::size_t unread_input() const;
   // Waits until the program has read everything written to its input pipe.
   bool wait_input_taken();
+  // Whether the program has not ended yet.
+  bool running();
 
   // Reads the output pipe until `text` appears in all that was read.
   bool wait_output(std::string_view text);

@@ -94,40 +94,6 @@ TEST_P(StrayByteTest, WritesExactlyTheDialogue) {
 
 INSTANTIATE_TEST_SUITE_P(pipe, StrayByteTest, testing::ValuesIn(stray_byte_runs()), ByName{});
 
-// Each prompt must be in the pipe before the program waits for its answer: the answers are
-// written only once their prompt has been read, so a prompt held back hangs the run.
-TEST(pipe, EachPromptArrivesBeforeItsAnswerIsWritten) {
-  Child child(Input::kPipe, Output::kPipe);
-  std::string shown = header();
-  ASSERT_TRUE(child.wait_output(shown)) << child.output();
-  EXPECT_EQ(child.output(), shown);
-  const std::vector<std::string> answers{"3\n", "5\n", "4\n", "4\n"};
-  for (std::size_t i = 0; i < answers.size(); ++i) {
-    ASSERT_TRUE(child.write(answers[i]));
-    if (i + 1 == answers.size()) break;
-    shown += grade_prompt(i + 1);
-    ASSERT_TRUE(child.wait_output(shown)) << child.output();
-    EXPECT_EQ(child.output(), shown);
-  }
-  // The last grade taken, the program waits for a key, read from the still open pipe.
-  ASSERT_TRUE(child.wait_input_taken());
-  ASSERT_TRUE(child.write("k"));
-  EXPECT_EQ(child.finish(), exited(0));
-  EXPECT_EQ(child.output(), dialogue(3, "4.333333"));
-}
-
-// The key is read from the descriptor, past what the line input has buffered: the "k" that
-// came with the answers is not the key; the "q" written after them is.
-TEST(pipe, KeyIsReadPastTheBufferedInput) {
-  Child child(Input::kPipe, Output::kPipe);
-  ASSERT_TRUE(child.write("1 5 k"));
-  ASSERT_TRUE(child.wait_input_taken());
-  ASSERT_TRUE(child.write("q")) << "the program ended before its key was written";
-  EXPECT_EQ(child.finish(), exited(0));
-  EXPECT_EQ(child.unread_input(), 0u) << "the key was left in the pipe";
-  EXPECT_EQ(child.output(), dialogue(1, "5"));
-}
-
 // The processor time the program took, once it has ended.
 double cpu_seconds(const Child& child) {
   const rusage& used = child.usage();

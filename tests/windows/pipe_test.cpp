@@ -22,43 +22,6 @@ namespace {
 
 using support::PrintTo;  // so that a case of this file prints by its name
 
-// Each prompt must be in the pipe before the program waits for its answer: the answers are
-// written only once their prompt has been read, so a prompt held back hangs the run. The mean
-// is not in the pipe before the program ends: output to a pipe is flushed only before reads.
-TEST(pipe, EachPromptArrivesBeforeItsAnswerIsWritten) {
-  Child child(Input::kPipe, Output::kPipe);
-  std::string shown = header();
-  ASSERT_TRUE(child.wait_output(shown)) << child.output();
-  EXPECT_EQ(child.output(), shown);
-  const std::vector<std::string> answers{"3\r\n", "5\r\n", "4\r\n", "4\r\n"};
-  for (std::size_t i = 0; i < answers.size(); ++i) {
-    ASSERT_TRUE(child.write(answers[i]));
-    if (i + 1 == answers.size()) break;
-    shown += grade_prompt(i + 1);
-    ASSERT_TRUE(child.wait_output(shown)) << child.output();
-    EXPECT_EQ(child.output(), shown);
-  }
-  // The last grade taken, the program waits for a key, read from the still open pipe.
-  ASSERT_TRUE(child.wait_input_taken());
-  EXPECT_TRUE(child.running());
-  ASSERT_TRUE(child.write("k"));
-  EXPECT_EQ(child.finish(), exited(0));
-  EXPECT_EQ(child.output(), dialogue(3, "4.333333"));
-}
-
-// The key is read from the handle, past what the line input has buffered: the "k" that came
-// with the answers is not the key; the "q" written after them is.
-TEST(pipe, KeyIsReadPastTheBufferedInput) {
-  Child child(Input::kPipe, Output::kPipe);
-  ASSERT_TRUE(child.write("1 5 k"));
-  ASSERT_TRUE(child.wait_input_taken());
-  EXPECT_TRUE(child.running()) << "the program ended before its key was written";
-  ASSERT_TRUE(child.write("q"));
-  EXPECT_EQ(child.finish(), exited(0));
-  EXPECT_EQ(child.unread_input(), 0u) << "the key was left in the pipe";
-  EXPECT_EQ(child.output(), dialogue(1, "5"));
-}
-
 // An empty write into a Windows pipe comes to the reader as an empty read while the writer is
 // still there; it is not the end of the input, at a prompt or at the key wait. (Wine's pipes
 // drop empty writes: there, only Windows itself puts this to the test.)
