@@ -832,5 +832,144 @@ TEST(screen, AStopWhileTypingShowsTheLineAgainOnFg) {
   EXPECT_EQ(pane.file("after"), pane.file("before")) << "stty -g after the run differs";
 }
 
+// Runs the program from an interactive shell in `pane` (dash, which leaves the terminal to the
+// kernel's line editing), once `setup` has run there, as a user types it: stty, printf. The
+// shell's records are made as for a run of Pane's own: `before` after the setup.
+void start_from_shell(Pane& pane, const std::string& setup) {
+  Screen last;
+  ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+  pane.type(setup + "; stty -g >before; sh -c 'echo $$ >pid; exec \"$0\"' '" + SREDNIA_BINARY +
+            "'");
+  pane.press("Enter");
+}
+
+// Once the run has ended: the shell makes the rest of its records, and the run is over.
+void end_in_shell(Pane& pane) {
+  Screen last;
+  ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+  pane.type("echo $? >status; stty -g >after; printf '\\033]2;srednia-run-ended\\033\\\\'");
+  pane.press("Enter");
+  ASSERT_TRUE(pane.wait_until([](const Screen& s) { return s.ended; }, last))
+      << testing::PrintToString(last);
+}
+
+// Line input at a terminal the user has set up in a shell first: the line editor honours the
+// terminal's own characters and its echo as the terminal's line editing would, and keys a
+// terminal sends in its other modes are keys. Each answer is typed once its prompt is at the
+// cursor; the screen is then as it must be at the key wait.
+struct TerminalSetUp {
+  const char* name;
+  const char* setup;  // typed at the shell before the program starts
+  std::vector<ScenarioAnswer> answers;
+  std::vector<std::string> shown;  // the rows below the title at the key wait
+};
+
+class TerminalSetUpTest : public testing::TestWithParam<TerminalSetUp> {};
+
+TEST_P(TerminalSetUpTest, ReadsAndShowsTheLinesAsTheTerminalWould) {
+  const TerminalSetUp& run = GetParam();
+  Pane pane(Start{.shell = "dash -i"});
+  ASSERT_NO_FATAL_FAILURE(start_from_shell(pane, run.setup));
+  for (const ScenarioAnswer& answer : run.answers) {
+    Screen last;
+    ASSERT_TRUE(pane.wait_until([&](const Screen& s) { return asks(s, answer.prompt); }, last))
+        << "no prompt " << answer.prompt << " at the cursor:" << testing::PrintToString(last);
+    for (const Typing& step : answer.typing) take(pane, step);
+  }
+  std::vector<std::string> top{kTitle1, kTitle2};
+  top.insert(top.end(), run.shown.begin(), run.shown.end());
+  ASSERT_TRUE(
+      shows(pane, top, static_cast<int>(top.back().size()), static_cast<int>(top.size()) - 1));
+  ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
+  pane.type("k");
+  ASSERT_NO_FATAL_FAILURE(end_in_shell(pane));
+  EXPECT_EQ(pane.exit_status(), 0);
+  EXPECT_NE(pane.file("before"), "");
+  EXPECT_EQ(pane.file("after"), pane.file("before")) << "stty -g after the run differs";
+}
+
+std::vector<TerminalSetUp> set_ups() {
+  const std::string count = kCountPrompt;
+  const std::string grade = grade_prompt(1);
+  const std::string mean = kMeanLabel;
+  const Typing enter = key("Enter");
+  return {
+      {"KillCharacterOfTheUsers",
+       "stty kill ^X",
+       {at(0, {text("1"), enter}), at(1, {text("12"), key("Ctrl+x"), text("3"), enter})},
+       {count + "1", grade + "3", mean + "3"}},
+      {"WordEraseCharacterOfTheUsers",
+       "stty werase ^X",
+       {at(0, {text("1"), enter}), at(1, {text("12"), key("Ctrl+x"), text("3"), enter})},
+       {count + "1", grade + "3", mean + "3"}},
+      {"EndOfFileCharacterOfTheUsers",
+       "stty eof ^X",
+       {at(0, {key("Ctrl+x")})},
+       {count + mean + "nan"}},
+      {"EchoOffByTheUser",
+       "stty -echo",
+       {at(0, {text("1"), enter}), {count + grade, {text("5"), enter}}},
+       {count + grade + mean + "5"}},
+      // The keypad left in application mode (as a program that crashed leaves it): its digits
+      // and its Enter are keys like the others.
+      {"KeypadInApplicationMode",
+       "printf '\\033='",
+       {at(0, {key("KP1"), key("KPEnter")}), at(1, {key("KP2"), key("KP3"), key("KPEnter")})},
+       {count + "1", grade + "23", mean + "23"}},
+      // A mouse report of the old form, as a terminal sends it when a program that crashed left
+      // mouse tracking on: taken whole, nothing of it goes into the answer.
+      {"OldMouseReport",
+       "true",
+       {at(0, {text("1"), enter}), at(1, {text("\x1b[M 15"), text("7"), enter})},
+       {count + "1", grade + "7", mean + "7"}},
+      // Escape, and a key pressed at once after it, within the wait for the rest of a sequence:
+      // the line is cleared, and the key is not lost.
+      {"EscapeAndAKeyAtOnce",
+       "true",
+       {at(0, {text("1"), enter}), at(1, {text("12"), key("Escape 5"), enter})},
+       {count + "1", grade + "5", mean + "5"}},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(screen, TerminalSetUpTest, testing::ValuesIn(set_ups()), ByName{});
+
+// Ctrl+D gives the text typed so far, whose echo stays on the row, and the output goes on behind
+// it: the next line begins where that output ends. Here the grade's line wraps, and Home goes
+// back to its start behind the prompt.
+TEST(screen, ALineBeginsBehindTheOutputThatFollowedTextCtrlDGave) {
+  Pane pane;
+  ASSERT_TRUE(shows(pane, {kTitle1, kTitle2, std::string{kCountPrompt}}, 29, 2));
+  pane.type("3");
+  pane.press("C-d");
+  pane.type(" ");
+  pane.press("C-d");
+  const std::string row = std::string{kCountPrompt} + "3 " + grade_prompt(1);
+  ASSERT_TRUE(shows(pane, {kTitle1, kTitle2, row}, 47, 2));
+  const std::string digits = repeated("1234567890", 4);
+  pane.type(digits);
+  const std::vector<std::string> wrapped{kTitle1, kTitle2, row + digits.substr(0, 33),
+                                         digits.substr(33)};
+  ASSERT_TRUE(shows(pane, wrapped, 7, 3));
+  pane.press("Home");
+  ASSERT_TRUE(shows(pane, wrapped, 47, 2)) << "Home did not go to the line's start";
+  pane.press("C-k");
+  pane.type("5");
+  pane.press("Enter");
+  std::vector<std::string> top{kTitle1, kTitle2, row + "5", grade_prompt(2)};
+  ASSERT_TRUE(shows(pane, top, 16, 3));
+  pane.type("4");
+  pane.press("Enter");
+  pane.type("4");
+  pane.press("Enter");
+  top.back() += "4";
+  top.push_back(grade_prompt(3) + "4");
+  top.push_back(std::string{kMeanLabel} + "4.333333");
+  ASSERT_TRUE(shows(pane, top, 29, 5));
+  ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
+  pane.type("k");
+  EXPECT_TRUE(ends_showing(pane, top, 29, 5));
+  expect_clean_ending(pane);
+}
+
 }  // namespace
 }  // namespace e2e

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -417,6 +418,173 @@ TEST(terminal, BackgroundStartWithSigttouAndSigttinIgnoredEndsTheInput) {
   EXPECT_EQ(run.terminal.screen(), std::string{kClear} +
                                        "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\n"
                                        "Vvedite kolichestvo examenov:Vasha srednia ocenka:nan");
+  run.expect_as_found();
+}
+
+// Line input at the edges of a terminal: the user's own settings, as stty makes them, and what a
+// terminal or a hostile user sends. Each case is typed in one write at the prompt of a run of one
+// exam; the mean tells what was read.
+struct LineEdge {
+  const char* name;
+  void (*settings)(termios&);  // the user's, before the run; null: the test terminal's
+  std::string typed;
+  const char* mean;
+};
+
+class LineEdgeTest : public testing::TestWithParam<LineEdge> {};
+
+TEST_P(LineEdgeTest, ReadsWhatTheLineShows) {
+  const LineEdge& edge = GetParam();
+  TerminalRun run;
+  if (edge.settings != nullptr) {
+    termios users = run.terminal.settings();
+    edge.settings(users);
+    ASSERT_EQ(tcsetattr(run.terminal.slave(), TCSANOW, &users), 0);
+    run.before = run.terminal.settings();
+  }
+  Child child(run.terminal);
+  ASSERT_NO_FATAL_FAILURE(run.answer({"1\n"}));
+  ASSERT_TRUE(run.terminal.wait_for(grade_prompt(1))) << run.terminal.screen();
+  run.terminal.type(edge.typed);
+  ASSERT_NO_FATAL_FAILURE(run.reach_key_wait(edge.mean));
+  run.terminal.type("k");
+  EXPECT_EQ(child.finish(), exited(0));
+  run.expect_as_found();
+  EXPECT_EQ(run.terminal.queued_input(), "") << "left unread in the terminal's input";
+}
+
+constexpr cc_t kCtrlX = 0x18;
+
+INSTANTIATE_TEST_SUITE_P(
+    terminal, LineEdgeTest,
+    testing::Values(
+        // The terminal's own characters, where the user has put them, do their work; the
+        // editor's own keys stay where the user put none.
+        LineEdge{"KillCharacter", [](termios& set) { set.c_cc[VKILL] = kCtrlX; },
+                 "12\x18"
+                 "3\r",
+                 "3"},
+        LineEdge{"KillCharacterKeepsCtrlU", [](termios& set) { set.c_cc[VKILL] = kCtrlX; },
+                 "12\x15"
+                 "3\r",
+                 "3"},
+        LineEdge{"WordEraseCharacter", [](termios& set) { set.c_cc[VWERASE] = kCtrlX; },
+                 "12\x18"
+                 "3\r",
+                 "3"},
+        LineEdge{"WordEraseCharacterWithoutIexten",
+                 [](termios& set) {
+                   set.c_cc[VWERASE] = kCtrlX;
+                   set.c_lflag &= ~tcflag_t{IEXTEN};
+                 },
+                 "12\x18"
+                 "3\r",
+                 "12"},
+        LineEdge{"EraseCharacter", [](termios& set) { set.c_cc[VERASE] = '#'; }, "12#3\r", "13"},
+        LineEdge{"EndOfFileCharacter", [](termios& set) { set.c_cc[VEOF] = kCtrlX; }, "\x18", "0"},
+        LineEdge{"LiteralNextCharacter", [](termios& set) { set.c_cc[VLNEXT] = kCtrlX; },
+                 "1\x18\x15"
+                 "2\r",
+                 "1"},
+        LineEdge{"LiteralNextByDefault", nullptr,
+                 "1\x16\x15"
+                 "2\r",
+                 "1"},
+        // Sequences taken whole, by their grammar: nothing of them goes into the answer.
+        LineEdge{"OldMouseReport", nullptr,
+                 "\x1b[M 15"
+                 "7\r",
+                 "7"},
+        LineEdge{"ControlSequenceLongerThanAnyKey", nullptr,
+                 "\x1b[1;1;1;1;1;1;1;1;1;1;1;1~"
+                 "7\r",
+                 "7"},
+        LineEdge{"OperatingSystemCommandReply", nullptr,
+                 "\x1b]11;rgb:0000/0000/0000\x07"
+                 "7\r",
+                 "7"},
+        LineEdge{"DeviceControlStringReply", nullptr,
+                 "\x1bP1$r0 q\x1b\\"
+                 "7\r",
+                 "7"},
+        LineEdge{"ApplicationProgramCommand", nullptr,
+                 "\x1b_15\x1b\\"
+                 "7\r",
+                 "7"},
+        // The keypad left in application mode types its digits, and its Enter ends the line.
+        LineEdge{"KeypadInApplicationMode", nullptr, "\x1bOr\x1bOs\x1bOM", "23"},
+        // Escape and a key right after it, within the wait: the line is cleared, and the key is
+        // not lost.
+        LineEdge{"EscapeAndAKeyWithinTheWait", nullptr,
+                 "12\x1b"
+                 "5\r",
+                 "5"}),
+    ByName{});
+
+// With the terminal's ECHO off (stty -echo), nothing typed shows, as at the terminal's own line
+// editing: the prompts follow one another on the row.
+TEST(terminal, NothingTypedShowsWhereTheUserHasTheEchoOff) {
+  TerminalRun run;
+  termios users = run.terminal.settings();
+  users.c_lflag &= ~tcflag_t{ECHO};
+  ASSERT_EQ(tcsetattr(run.terminal.slave(), TCSANOW, &users), 0);
+  run.before = run.terminal.settings();
+  Child child(run.terminal);
+  ASSERT_NO_FATAL_FAILURE(run.answer({"1\n", "5\n"}));
+  ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("5"));
+  run.terminal.type("k");
+  EXPECT_EQ(child.finish(), exited(0));
+  EXPECT_EQ(run.terminal.screen(),
+            std::string{kClear} + header("\r\n") + grade_prompt(1) + kMeanLabel + "5");
+  run.expect_as_found();
+}
+
+// A suspend key the user has put on another key than Ctrl+Z stops the program while a line is
+// typed, as the terminal's own line editing would; continued, it goes on with the line.
+TEST(terminal, ASuspendKeyOfTheUsersOwnStopsTheProgram) {
+  TerminalRun run;
+  termios users = run.terminal.settings();
+  users.c_cc[VSUSP] = kCtrlX;
+  ASSERT_EQ(tcsetattr(run.terminal.slave(), TCSANOW, &users), 0);
+  run.before = run.terminal.settings();
+  Child child(run.terminal, Job::kForeground);
+  ASSERT_NO_FATAL_FAILURE(run.answer({"1\n"}));
+  ASSERT_TRUE(run.terminal.wait_for(grade_prompt(1))) << run.terminal.screen();
+  run.terminal.type("4");
+  ASSERT_TRUE(run.terminal.wait_for("4")) << run.terminal.screen();
+  run.terminal.type("\x18");  // the terminal's driver drops what is not yet read, as for Ctrl+C
+  ASSERT_TRUE(child.wait_stopped()) << "not stopped by the suspend key";
+  EXPECT_TRUE(same_settings(run.before, run.terminal.settings()));
+  child.fg();
+  ASSERT_TRUE(run.terminal.wait_settings([](const termios& t) {
+    return (t.c_lflag & (ICANON | ECHO | ISIG)) == ISIG;
+  })) << "the line editor's settings are not back on";
+  run.terminal.type("5\r");
+  ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("45"));
+  run.terminal.type("k");
+  EXPECT_EQ(child.finish(), exited(0));
+  run.expect_as_found();
+}
+
+// A paste far longer than a line can hold: the line takes what fits, and the bell rings for the
+// keys refused, once for the paste, not once for each.
+TEST(terminal, APasteTooLongForTheLineRingsTheBellOnce) {
+  TerminalRun run;
+  Child child(run.terminal);
+  ASSERT_NO_FATAL_FAILURE(run.answer({"1\n"}));
+  ASSERT_TRUE(run.terminal.wait_for(grade_prompt(1))) << run.terminal.screen();
+  run.terminal.type(std::string(5000, '7'));
+  ASSERT_TRUE(run.terminal.wait_for("\a")) << "no bell";
+  run.terminal.type(
+      "\x15"
+      "3\r");
+  ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("3"));
+  run.terminal.type("k");
+  EXPECT_EQ(child.finish(), exited(0));
+  const std::string& shown = run.terminal.screen();
+  const auto bells = std::count(shown.begin(), shown.end(), '\a');
+  EXPECT_GE(bells, 1);
+  EXPECT_LT(bells, 10) << "the bell rang for each key refused";
   run.expect_as_found();
 }
 
