@@ -310,6 +310,10 @@ Child::Child(Terminal& terminal, Output output, Input input) {
   start(input, output, &terminal);
 }
 
+Child::Child(Terminal& terminal, Terminal& output) {
+  start(Input::kTerminal, Output::kOtherTerminal, &terminal, &output);
+}
+
 Child::Child(Terminal& terminal, Job job, std::initializer_list<int> ignored) : job_(job) {
   sigemptyset(&ignored_);
   for (const int s : ignored) sigaddset(&ignored_, s);
@@ -328,7 +332,7 @@ Child::~Child() {
   close_fd(shell_report_);
 }
 
-void Child::start(Input input, Output output, Terminal* terminal) {
+void Child::start(Input input, Output output, Terminal* terminal, Terminal* output_terminal) {
   ::signal(SIGPIPE, SIG_IGN);  // a program that stopped reading must not kill the test
   terminal_ = terminal;
   std::array<int, 3> sources{-1, -1, STDERR_FILENO};
@@ -366,6 +370,10 @@ void Child::start(Input input, Output output, Terminal* terminal) {
     case Output::kTerminal:
       if (terminal == nullptr) throw std::logic_error("terminal output without a terminal");
       sources[1] = terminal->slave();
+      break;
+    case Output::kOtherTerminal:
+      if (output_terminal == nullptr) throw std::logic_error("no other terminal for the output");
+      sources[1] = output_terminal->slave();
       break;
   }
 

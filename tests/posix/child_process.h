@@ -51,6 +51,7 @@ enum class Output {
   kClosed,           // descriptor 1 closed
   kReaderGone,       // a pipe whose read end is closed before the program starts
   kTerminal,         // the pseudo-terminal (terminal runs only)
+  kOtherTerminal,    // a pseudo-terminal of its own, not the controlling one
 };
 
 // How a program in a terminal is started: by itself, the leader of its session; or as an
@@ -121,6 +122,9 @@ class Child {
   // `output` say otherwise.
   explicit Child(Terminal& terminal, Output output = Output::kTerminal,
                  Input input = Input::kTerminal);
+  // In `terminal`, its controlling terminal, on descriptors 0 and 2, with standard output on
+  // `output`, a terminal that is not the controlling one (Output::kOtherTerminal).
+  Child(Terminal& terminal, Terminal& output);
   // In `terminal`, all three standard descriptors on it, as a job of a shell (see Job), with the
   // signals `ignored` ignored, as whoever started it may have left them.
   Child(Terminal& terminal, Job job, std::initializer_list<int> ignored = {});
@@ -168,7 +172,7 @@ class Child {
   const rusage& usage() const { return usage_; }
 
  private:
-  void start(Input input, Output output, Terminal* terminal);
+  void start(Input input, Output output, Terminal* terminal, Terminal* output_terminal = nullptr);
   bool read_output();  // false at the end of the output
   bool reap(int options);
   void tell_shell(char command);

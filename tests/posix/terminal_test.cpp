@@ -624,6 +624,28 @@ TEST(terminal, ClearGoesToTheTerminalWhenOutputIsRedirected) {
   run.expect_as_found();
 }
 
+// Output on a terminal that is not the program's controlling one (another window's, say), input
+// at the controlling terminal: the screen clear goes to the output's terminal, with the dialogue;
+// the controlling terminal shows the echo of what is typed there, and is not cleared.
+TEST(terminal, ClearGoesToTheOutputsTerminalWhenThatIsAnother) {
+  TerminalRun run;
+  Terminal output;
+  Child child(run.terminal, output);
+  ASSERT_TRUE(output.wait_for(kCountPrompt)) << output.screen();
+  run.terminal.type("1\n");
+  ASSERT_TRUE(output.wait_for(grade_prompt(1))) << output.screen();
+  run.terminal.type("5\n");
+  ASSERT_TRUE(output.wait_for(std::string{kMeanLabel} + "5")) << output.screen();
+  ASSERT_TRUE(run.terminal.wait_settings(waits_for_key)) << "no key wait";
+  run.terminal.type("k");
+  EXPECT_EQ(child.finish(), exited(0));
+  output.drain();
+  EXPECT_EQ(output.screen(),
+            std::string{kClear} + header("\r\n") + grade_prompt(1) + kMeanLabel + "5");
+  EXPECT_EQ(run.terminal.screen(), "1\r\n5\r\n");
+  run.expect_as_found();
+}
+
 // Answers from a pipe, output at the terminal: what shows at the terminal shows at once, so the
 // mean is on the screen while the program waits for its key, read from the pipe.
 TEST(terminal, MeanShowsBeforeTheKeyWhenTheAnswersComeFromAPipe) {

@@ -284,6 +284,39 @@ if (screenshot) {
     await close(page);
   });
 
+  // One data event of the terminal may hold several keys (typed faster than the program reads
+  // them, or a burst the terminal sends): each is taken in turn, the byte that ended a sequence
+  // begins the next key, and the keys past a line's end are the next lines'.
+  test('the keys one data event holds are each taken in turn', async () => {
+    const page = await open();
+    await page.evaluate(() => window.srednia.terminal.input('3\x1b[1\r5\r4\r4\r'));
+    await expectKeyWait(page, kTitle.concat(threeGrades.shown));
+    await press(page, ['k']);
+    await expectEndsShowing(page, kTitle.concat(threeGrades.shown));
+    await close(page);
+  });
+
+  // The terminal sends each key in a data event of its own: a lone Escape is told from the start
+  // of a sequence, and from a key held with Alt, without waiting for more. A key typed right
+  // after Escape is a key of its own, and Escape, [ and D typed as three keys are three keys,
+  // not the cursor key Left.
+  test('Escape and the keys typed right after it are each a key of its own', async () => {
+    const page = await open();
+    await page.keyboard.type('2');
+    await press(page, ['Enter']);
+    await expectAsks(page, promptFor(1));
+    await page.keyboard.type('12');
+    await press(page, ['Escape', {type: '5'}, 'Enter']);
+    await expectAsks(page, promptFor(2));
+    await page.keyboard.type('12');
+    await press(page, ['Escape', {type: '[D'}, 'Enter']);
+    const top = kTitle.concat(rows('{count}2', '{1}5', '{2}[D', '{mean}5'));
+    await expectKeyWait(page, top);
+    await press(page, ['k']);
+    await expectEndsShowing(page, top);
+    await close(page);
+  });
+
   // As at a POSIX terminal: the driver echoes the signal key at the end of the line, and the
   // program ends there by its signal; the cursor is on the next row, where the shell would go
   // on.
