@@ -7,7 +7,7 @@
 set -euo pipefail
 shopt -s nullglob
 seconds=${SREDNIA_FUZZ_SECONDS:-60}
-targets=(integer_reader dialogue)
+targets=(integer_reader dialogue line_input)
 
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"

@@ -66,6 +66,15 @@ TEST(LineReader, GivesEachLineAsTheTerminalWouldAndShowsIt) {
   EXPECT_EQ(device.screen.all(), "P:12\x1b[1D32\x1b[1D\x1b[1C\r\n4\r\n");
 }
 
+// Escape and Enter within the wait (Alt+Enter): the line is cleared, on the screen too, and then
+// ended, empty.
+TEST(LineReader, ShowsTheLineClearedByTheEscapeBeforeAKey) {
+  Device device({"12\x1b\r"});
+  device.row.write("P:");
+  EXPECT_EQ(device.read_all(), (std::vector<std::string>{"\n"}));
+  EXPECT_EQ(device.screen.all(), "P:12\x1b[2D\x1b[J\r\n");
+}
+
 // Where the terminal makes CR LF of LF, Enter is echoed as LF, as the terminal's own echo is.
 TEST(LineReader, EchoesEnterAsTheTerminalWould) {
   Device device({"5\r"});
@@ -109,6 +118,19 @@ TEST(LineReader, BeginsTheLineAfterTextThatCtrlDGave) {
   device.screen.writes.clear();
   EXPECT_EQ(device.read_one(), "123456\n");
   EXPECT_EQ(device.screen.all(), "12345\r\n6\r\n");
+}
+
+// The echo of the text stays on the row as the screen shows it: with the blank that a character
+// two columns wide left in the last column, where it did not fit.
+TEST(LineReader, CountsTheBlankAWideCharacterLeftBeforeTheNextLine) {
+  Device device({"1234567\xe6\xbc\xa2\x04", "123456\r"});
+  device.row.write("P:");
+  EXPECT_EQ(device.read_one(), "1234567\xe6\xbc\xa2");
+  EXPECT_EQ(device.row.column() % 10, 2u);
+  device.row.write("Q:");
+  device.screen.writes.clear();
+  EXPECT_EQ(device.read_one(), "123456\n");
+  EXPECT_EQ(device.screen.all(), "123456\r\n");
 }
 
 // Text that fills its row to the margin leaves the row: the next line begins in the first column

@@ -6,6 +6,23 @@
 
 namespace console {
 
+namespace {
+
+// What stands on the row, shown other than by the output: on to PromptRow::echoed.
+class RowEcho final : public Writer {
+ public:
+  explicit RowEcho(PromptRow& row) : row_(&row) {}
+  bool write(std::string_view bytes) override {
+    row_->echoed(bytes);
+    return true;
+  }
+
+ private:
+  PromptRow* row_;
+};
+
+}  // namespace
+
 bool LineReader::LineEnds::write(std::string_view bytes) {
   if (lf_is_crlf && bytes == "\r\n") bytes = "\n";
   return next_->write(bytes);
@@ -43,9 +60,12 @@ bool LineReader::edit_line() {
     if (key.waited) bell_rung_ = false;
     const KeyResult result = editor_.press(key.bytes());
     const std::string_view text = editor_.text();
+    // The line as it stands now, the keys taken with the last (Escape before it) included; the
+    // cursor at its end where the line has ended.
+    const bool going_on = result.end == LineEnd::none || result.end == LineEnd::end_of_input;
+    if (settings_.echo) view_.show(text, going_on ? editor_.cursor() : text.size(), echo_);
     switch (result.end) {
       case LineEnd::none:
-        if (settings_.echo) view_.show(text, editor_.cursor(), echo_);
         if (result.bell) ring_bell();
         gathered_.flush();
         break;
@@ -60,14 +80,10 @@ bool LineReader::edit_line() {
         return true;
       case LineEnd::text:
         if (settings_.echo) {
-          const bool on_a_new_row = view_.finish_text(echo_);
+          RowEcho on_the_row{row()};
+          view_.laid_out(text, on_the_row);
+          if (view_.finish_text(echo_)) row().row_ended();
           gathered_.flush();
-          if (on_a_new_row) row().row_ended();
-          for (std::size_t at = 0; !on_a_new_row && at < text.size();) {
-            const std::size_t length = character_length(text, at);
-            row().echoed(shown(glyph_of(piece_of(text, at, length))));
-            at += length;
-          }
         }
         give(text, false);
         editor_.new_line();
@@ -93,7 +109,6 @@ void LineReader::ring_bell() {
 
 void LineReader::echo_signal_key(int key) {
   if (!settings_.echo) return;
-  view_.show(editor_.text(), editor_.text().size(), echo_);
   const char byte = static_cast<char>(key);
   echo_.write(shown(glyph_of({&byte, 1})));
   echo_.write("\r\n");

@@ -63,6 +63,20 @@ class Layout {
     return at < text.size() ? place(flow, glyph(text, at, width_)) : flow;
   }
 
+  // The glyphs of `text` as they stand on the screen from the line's start: each, and a blank
+  // before one that does not fit in the last column; no motion, no line end.
+  void laid_out(std::string_view text, Writer& out) const {
+    Spot flow{0, start_};
+    for (std::size_t i = 0; i < text.size();) {
+      const Glyph g = glyph(text, i, width_);
+      const Spot spot = place(flow, g);
+      if (!same(spot, flow)) out.write(" ");
+      out.write(shown(g));
+      flow = after(spot, g);
+      i += character_length(text, i);
+    }
+  }
+
   // Shows text[from, end) from `flow`, where the cursor is; gives where it ends. Never leaves the
   // terminal waiting to wrap.
   Spot write(std::string_view text, std::size_t from, Spot flow, Writer& out) const {
@@ -178,6 +192,10 @@ bool LineView::finish_text(Writer& out) {
   shown_size_ = 0;
   cursor_spot_ = end_spot_ = {0, start_};
   return on_a_new_row;
+}
+
+void LineView::laid_out(std::string_view text, Writer& out) const {
+  Layout{width_, start_}.laid_out(text, out);
 }
 
 void LineView::keep_shown(std::string_view text) {

@@ -70,6 +70,11 @@ class LineView {
   // the prompt) having filled the row before it: the row the text was on is over.
   bool finish_text(Writer& out);
 
+  // What the screen shows of `text` when it is shown from where the line begins: each glyph, and
+  // a blank where one two columns wide did not fit in the last column; written to `out` with no
+  // motion and no line end. What a row keeps of text shown on it (PromptRow).
+  void laid_out(std::string_view text, Writer& out) const;
+
   // A place on the screen: the row counted from the line's first, and the column.
   struct Spot {
     std::size_t row;

@@ -1,0 +1,314 @@
+// The line input at a terminal over any bytes typed: the key scanner, the line editor and its
+// view together, as the line reader (console/line_editor/line_reader.h) runs them. The echo goes
+// to a model of the screen (tests/support/screen_model.h), which stops at any byte or sequence
+// the view does not say it sends, and at any motion or erase while the terminal waits to wrap.
+// At every frame, each time the reader has done with a key and waits for the next, the screen
+// must show the line being typed and nothing else, laid out from where it began, with the cursor
+// where the editor has it; the rows before the line are left as they were; the line is within
+// its bound; and each line given ends where the screen shows it end. (Past kWholeCheck bytes,
+// where a check of each cell at each key would cost the square of the line's length, the cells
+// are checked once a delivery has been taken, and at the others only that the cursor is on the
+// line's rows.)
+//
+// Input: byte 0 chooses the terminal: its low 3 bits the width (one of kWidths), bit 3 turns its
+// echo off, bit 4 has it turn LF into CR LF, bits 5 and 6 choose its own characters (one of
+// kCharacterSets). Byte 1: the prompt's length (low 5 bits). Bytes 2 and 3 seed the draw that
+// cuts the typed bytes into deliveries, each there at once after a wait. The rest is typed.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/keys/key_reader.h"
+#include "console/keys/line_keys.h"
+#include "console/line_editor/line_editor.h"
+#include "console/line_editor/line_reader.h"
+#include "console/line_editor/prompt_row.h"
+#include "console/line_editor/text_columns.h"
+#include "fuzz_devices.h"
+#include "support/screen_model.h"
+
+// The checks of every frame cost as much as the code they check, and more: they are left out of
+// the coverage the fuzzer steers by, which is the code's own.
+#define NOT_STEERING __attribute__((no_sanitize("coverage")))
+
+namespace {
+
+constexpr std::size_t kWidths[] = {80, 0, 10, 7, 3, 2, 1, 24};  // 0: the terminal tells none
+constexpr std::size_t kWholeCheck = 512;
+
+console::TerminalCharacters character_set(unsigned which) {
+  console::TerminalCharacters set;
+  if (which == 1) {  // as stty sets a terminal by default
+    set.erase = 0x7F;
+    set.kill = 0x15;
+    set.word_erase = 0x17;
+    set.end_of_file = 0x04;
+    set.literal_next = 0x16;
+  } else if (which == 2) {  // the user's own, on keys the editor has meanings of its own for
+    set.erase = '#';
+    set.kill = '@';
+    set.word_erase = 0x01;
+    set.end_of_file = 0x0D;
+    set.literal_next = 0x1B;
+  } else if (which == 3) {  // no driver to act on the signal keys, as in the page
+    set.interrupt = 0x03;
+    set.quit = 0x1C;
+  }
+  return set;
+}
+
+// The columns a character beyond ASCII takes on this screen: as the program's own table says,
+// for one the view may send.
+int width_of(std::string_view character) {
+  if (console::character_length(character, 0) != character.size()) return 0;
+  const console::Glyph glyph = console::glyph_of(character);
+  return console::shown(glyph) == character ? static_cast<int>(glyph.columns) : 0;
+}
+
+// Where the line's glyphs put the cursor and where they end, as rows and columns from the line's
+// first row.
+struct Spots {
+  std::size_t cursor_row = 0;
+  std::size_t cursor_column = 0;
+  std::size_t end_row = 0;
+  std::size_t end_column = 0;
+};
+
+// Walks the line as the screen must show it from column `start` at `width`, telling `cell` what
+// each cell from there to the end of the line's last row must show: a character, " ", or "" for
+// the second half of one two columns wide. Gives where the glyph of byte `cursor` begins (or
+// where the next would go, past the last), and where the glyphs end.
+template <class Cell>
+NOT_STEERING Spots walk(std::string_view text, std::size_t cursor, std::size_t start,
+                        std::size_t width, Cell cell) {
+  Spots spots;
+  std::size_t row = 0;
+  std::size_t column = start;
+  const auto put = [&](std::string_view shows) NOT_STEERING {
+    cell(row, column, shows);
+    if (++column == width) {
+      ++row;
+      column = 0;
+    }
+  };
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = console::character_length(text, at);
+    const console::Glyph glyph = console::glyph_of(console::piece_of(text, at, length));
+    if (glyph.wide && width >= 2) {
+      if (column + 2 > width) put(" ");  // a blank in the last column, where it does not fit
+      if (at == cursor) spots.cursor_row = row, spots.cursor_column = column;
+      cell(row, column, console::shown(glyph));
+      ++column;
+      put("");
+    } else if (glyph.wide) {
+      if (at == cursor) spots.cursor_row = row, spots.cursor_column = column;
+      put("?");  // on a screen one column wide
+    } else {
+      if (at == cursor) spots.cursor_row = row, spots.cursor_column = column;
+      if (glyph.columns == 2) {  // a control byte shown as ^ and a letter, which may wrap apart
+        put({glyph.bytes, 1});
+        put({glyph.bytes + 1, 1});
+      } else {
+        put(console::shown(glyph));
+      }
+    }
+    at += length;
+  }
+  if (cursor >= text.size()) spots.cursor_row = row, spots.cursor_column = column;
+  spots.end_row = row;
+  spots.end_column = column;
+  for (std::size_t rest = column; column > 0 && rest < width; ++rest) cell(row, rest, " ");
+  return spots;
+}
+
+class Run final : public console::ByteSource, public console::LineTerminal {
+ public:
+  Run(std::string_view typed, std::size_t width, std::uint32_t seed, bool echo, bool lf_is_crlf,
+      console::TerminalCharacters characters)
+      : typed_(typed),
+        width_(width),
+        draw_(seed * 2654435761u | 1u),
+        screen_(
+            width == 0 ? console::kUnknownWidth : width,
+            (console::kLongestLine * 2 + 80) / (width == 0 ? console::kUnknownWidth : width) + 8,
+            width_of, 0) {
+    settings_.characters = characters;
+    settings_.echo = echo;
+    settings_.lf_is_crlf = lf_is_crlf;
+  }
+
+  // The program's part: a prompt before each read, as the dialogue writes one before each
+  // number; the lines read, until the input ends.
+  void run(std::string_view prompt) {
+    std::array<char, console::kLongestLine + 1> into{};
+    for (;;) {
+      if (!prompt.empty()) row_.write(prompt);
+      line_begun_ = false;
+      started_wrapped_ = screen_.waiting_to_wrap();
+      const std::size_t got = reader_.read(into);
+      if (got == 0) break;
+      FUZZ_CHECK(got <= console::kLongestLine + 1);
+      if (settings_.echo && into[got - 1] == '\n')
+        check_line_end(std::string_view{into.data(), got - 1});
+    }
+    if (!signalled_ && line_begun_) check_frame(true);
+    // A signal key is echoed at the end of the line, and the cursor goes on to the next row.
+    if (signalled_ && settings_.echo) {
+      FUZZ_CHECK(screen_.column() == 0 && !screen_.waiting_to_wrap());
+    }
+  }
+
+  int next_byte(console::Wait wait) override {
+    if (wait == console::Wait::none) {
+      const bool taken = at_ == delivery_end_;
+      check_frame(taken || reader_.editor().text().size() <= kWholeCheck);
+    }
+    if (at_ == typed_.size()) return -1;
+    if (at_ == delivery_end_) {
+      if (wait != console::Wait::forever) return -1;  // the next delivery is yet to come
+      draw_ ^= draw_ << 13;
+      draw_ ^= draw_ >> 17;
+      draw_ ^= draw_ << 5;
+      delivery_end_ = std::min(typed_.size(), at_ + 1 + draw_ % 64);
+    }
+    return static_cast<unsigned char>(typed_[at_++]);
+  }
+
+  console::LineSettings settings() override { return settings_; }
+  std::size_t width() override { return width_; }
+  void signal_key(console::LineEnd key) override {
+    FUZZ_CHECK(key == console::LineEnd::interrupt || key == console::LineEnd::quit);
+    signalled_ = true;
+  }
+
+ private:
+  // The terminal: what the program writes reaches the screen, each LF as CR LF where the
+  // terminal is set to make it that.
+  class ScreenWriter final : public console::Writer {
+   public:
+    explicit ScreenWriter(Run& run) : run_(&run) {}
+    bool write(std::string_view bytes) override {
+      FUZZ_CHECK(!bytes.empty());
+      for (std::size_t end = bytes.find('\n'); end != std::string_view::npos;
+           end = bytes.find('\n')) {
+        run_->screen_.feed(bytes.substr(0, end));
+        run_->screen_.feed(run_->settings_.lf_is_crlf ? "\r\n" : "\n");
+        bytes.remove_prefix(end + 1);
+      }
+      run_->screen_.feed(bytes);
+      FUZZ_CHECK(run_->screen_.fault().empty());
+      return true;
+    }
+
+   private:
+    Run* run_;
+  };
+
+  // The row the line's first row is on now, the screen having scrolled since it began.
+  std::size_t top() const { return start_row_ - (screen_.scrolled() - start_scrolled_); }
+
+  NOT_STEERING void check_frame(bool whole) {
+    FUZZ_CHECK(screen_.fault().empty());
+    const console::LineEditor& editor = reader_.editor();
+    FUZZ_CHECK(editor.text().size() <= console::kLongestLine);
+    FUZZ_CHECK(editor.cursor() <= editor.text().size());
+    if (!line_begun_) begin_line();
+    FUZZ_CHECK(screen_.scrolled() - start_scrolled_ <= start_row_);  // the line is all on it
+    for (std::size_t column = 0; column < before_.size(); ++column) {
+      FUZZ_CHECK(screen_.cell(top(), column) == before_[column]);
+    }
+    if (!settings_.echo) {  // nothing of the line shows
+      FUZZ_CHECK(screen_.row() == top() && screen_.column() == start_column_);
+      return;
+    }
+    FUZZ_CHECK(!screen_.waiting_to_wrap());
+    if (!whole) {
+      FUZZ_CHECK(screen_.row() >= top());
+      return;
+    }
+    const std::size_t width = screen_.width();
+    const Spots spots =
+        walk(editor.text(), editor.cursor(), start_column_, width,
+             [&](std::size_t row, std::size_t column, std::string_view shows) NOT_STEERING {
+               FUZZ_CHECK(top() + row < screen_.height());
+               FUZZ_CHECK(screen_.cell(top() + row, column) == shows);
+             });
+    // The rows the line took before and no longer takes are blank.
+    const std::size_t rows = spots.end_row + (spots.end_column > 0 ? 1 : 0);
+    deepest_ = std::max(deepest_, rows);
+    for (std::size_t r = rows; r <= deepest_ && top() + r < screen_.height(); ++r) {
+      for (std::size_t column = r == 0 ? start_column_ : 0; column < width; ++column) {
+        FUZZ_CHECK(screen_.cell(top() + r, column) == " ");
+      }
+    }
+    FUZZ_CHECK(screen_.row() == top() + spots.cursor_row);
+    FUZZ_CHECK(screen_.column() == spots.cursor_column);
+  }
+
+  void begin_line() {
+    line_begun_ = true;
+    start_row_ = screen_.row();
+    start_column_ = screen_.column();
+    start_scrolled_ = screen_.scrolled();
+    deepest_ = 0;
+    before_.clear();
+    for (std::size_t column = 0; column < start_column_; ++column) {
+      before_.push_back(screen_.cell(start_row_, column));
+    }
+  }
+
+  // Enter has ended `line`: the cursor is at the start of the row after it, or of the row the
+  // line's end filled to the margin.
+  void check_line_end(std::string_view line) {
+    FUZZ_CHECK(line_begun_);
+    const Spots spots = walk(line, line.size(), start_column_, screen_.width(),
+                             [](std::size_t, std::size_t, std::string_view) {});
+    const bool on_a_new_row =
+        spots.end_column == 0 && (!line.empty() || (started_wrapped_ && start_column_ == 0));
+    FUZZ_CHECK(screen_.row() == top() + spots.end_row + (on_a_new_row ? 0 : 1));
+    FUZZ_CHECK(screen_.column() == 0 && !screen_.waiting_to_wrap());
+  }
+
+  std::string_view typed_;
+  std::size_t width_;
+  std::uint32_t draw_;
+  std::size_t at_ = 0;
+  std::size_t delivery_end_ = 0;
+  console::LineSettings settings_;
+  support::ScreenModel screen_;
+  ScreenWriter output_{*this};
+  console::PromptRow row_{output_, true};
+  console::KeyReader keys_{*this};
+  console::LineReader reader_{keys_, *this, output_};
+
+  bool signalled_ = false;
+  bool line_begun_ = false;
+  bool started_wrapped_ = false;  // the output before the line filled its row to the margin
+  std::size_t start_row_ = 0;
+  std::size_t start_column_ = 0;
+  std::size_t start_scrolled_ = 0;
+  std::size_t deepest_ = 0;          // rows the line has taken, at most
+  std::vector<std::string> before_;  // the cells before the line on its first row
+
+ public:
+  void follow() { reader_.follow(&row_); }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 4) return 0;
+  const unsigned terminal = data[0];
+  const std::string prompt =
+      std::string("Ocenka examena1:Vvedite kolich:").substr(0, data[1] & 31u);
+  const std::string_view typed(reinterpret_cast<const char*>(data) + 4, size - 4);
+  Run run(typed, kWidths[terminal & 7u], static_cast<std::uint32_t>(data[2] << 8 | data[3]),
+          (terminal & 8u) == 0, (terminal & 16u) != 0, character_set((terminal >> 5) & 3u));
+  run.follow();
+  run.run(prompt);
+  return 0;
+}
