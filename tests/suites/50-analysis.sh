@@ -9,10 +9,11 @@
 # a device's header, and no device includes another's. Any finding fails the suite.
 set -euo pipefail
 
-# The pure core (src/console/) and the dialogue (src/) include standard C++ headers and their own
-# alone; the system's headers (<unistd.h>, <windows.h>, <sys/types.h>, any <....h>) and a device's
-# headers ("console/posix/...") belong in the device folders under src/console/: the folders whose
-# CMakeLists.txt defines console_device (posix/, windows/, dos/, web/). A device includes no other's.
+# The pure core (src/console/ and its folders streams/, keys/, line_editor/) and the dialogue (src/)
+# include standard C++ headers and their own alone; the system's headers (<unistd.h>, <windows.h>,
+# <sys/types.h>, any <....h>) and a device's headers ("console/posix/...") belong in the device
+# folders under src/console/: the folders whose CMakeLists.txt defines console_device (posix/,
+# windows/, dos/, web/). A device includes no other's; it includes the core's headers.
 echo "--- system headers outside the device folders"
 include='^[[:space:]]*#[[:space:]]*include[[:space:]]*'
 mapfile -t devices < <(grep -l '^add_library(console_device ' src/console/*/CMakeLists.txt |
@@ -20,11 +21,12 @@ mapfile -t devices < <(grep -l '^add_library(console_device ' src/console/*/CMak
 [ ${#devices[@]} -ge 4 ] || { echo "fewer device folders than posix, windows, dos, web" >&2; exit 1; }
 prune=()
 for device in "${devices[@]}"; do prune+=(-path "$device" -prune -o); done
+device_header="\"console/($(printf '%s\n' "${devices[@]}" | xargs -n 1 basename | paste -sd '|'))/"
 offending=$(
   find src "${prune[@]}" -type f -print | sort |
-    xargs grep -nE "$include(<[^>]*\.h>|<sys/|\"console/[^/\"]+/)" || true
+    xargs grep -nE "$include(<[^>]*\.h>|<sys/|$device_header)" || true
   for device in "${devices[@]}"; do
-    grep -rnE "$include\"console/[^/\"]+/" "$device" |
+    grep -rnE "$include$device_header" "$device" |
       grep -vE "\"console/$(basename "$device")/" || true
   done
 )

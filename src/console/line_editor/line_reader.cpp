@@ -29,13 +29,13 @@ bool LineReader::LineEnds::write(std::string_view bytes) {
 }
 
 std::size_t LineReader::read(std::span<char> into) {
-  if (given_at_ == given_size_) {
-    given_at_ = given_size_ = 0;
+  if (delivered_at_ == delivered_size_) {
+    delivered_at_ = delivered_size_ = 0;
     if (!edit_line()) return 0;
   }
-  const std::size_t size = std::min(into.size(), given_size_ - given_at_);
-  std::copy_n(given_.begin() + static_cast<std::ptrdiff_t>(given_at_), size, into.begin());
-  given_at_ += size;
+  const std::size_t size = std::min(into.size(), delivered_size_ - delivered_at_);
+  std::copy_n(delivered_.begin() + static_cast<std::ptrdiff_t>(delivered_at_), size, into.begin());
+  delivered_at_ += size;
   return size;
 }
 
@@ -75,7 +75,7 @@ bool LineReader::edit_line() {
           gathered_.flush();
           row().row_ended();
         }
-        give(text, true);
+        deliver(text, true);
         editor_.new_line();
         return true;
       case LineEnd::text:
@@ -85,7 +85,7 @@ bool LineReader::edit_line() {
           if (view_.finish_text(echo_)) row().row_ended();
           gathered_.flush();
         }
-        give(text, false);
+        deliver(text, false);
         editor_.new_line();
         return true;
       case LineEnd::end_of_input:
@@ -116,11 +116,11 @@ void LineReader::echo_signal_key(int key) {
   row().row_ended();
 }
 
-void LineReader::give(std::string_view text, bool line_end) {
-  std::copy(text.begin(), text.end(), given_.begin());
-  given_size_ = text.size();
-  if (line_end) given_[given_size_++] = '\n';
-  given_at_ = 0;
+void LineReader::deliver(std::string_view text, bool line_end) {
+  std::copy(text.begin(), text.end(), delivered_.begin());
+  delivered_size_ = text.size();
+  if (line_end) delivered_[delivered_size_++] = '\n';
+  delivered_at_ = 0;
 }
 
 void LineReader::show_row_again() {
@@ -132,19 +132,19 @@ void LineReader::show_row_again() {
 }
 
 void LineReader::continued() {
-  if (drawing_) return;
-  drawing_ = true;
+  if (redrawing_) return;
+  redrawing_ = true;
   take_settings();
   show_row_again();
-  drawing_ = false;
+  redrawing_ = false;
 }
 
 void LineReader::resized() {
-  if (drawing_ || !settings_.echo) return;
-  drawing_ = true;
+  if (redrawing_ || !settings_.echo) return;
+  redrawing_ = true;
   view_.finish_line(echo_);  // on to the row after the line
   show_row_again();
-  drawing_ = false;
+  redrawing_ = false;
 }
 
 }  // namespace console

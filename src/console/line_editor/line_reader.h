@@ -111,7 +111,8 @@ class LineReader final : public Reader {
   void show_row_again();
   void ring_bell();
   void echo_signal_key(int key);
-  void give(std::string_view text, bool line_end);
+  // Keeps `text` (and a line end) for the reader, which takes it in reads of any size.
+  void deliver(std::string_view text, bool line_end);
   // The row the line begins on: the output's, or where the terminal shows only the echo, the
   // echo's own.
   PromptRow& row() { return output_row_ != nullptr ? *output_row_ : echo_row_; }
@@ -127,11 +128,13 @@ class LineReader final : public Reader {
   LineEditor editor_;
   LineView view_;
   bool bell_rung_ = false;  // in this burst of keys
-  bool drawing_ = false;    // a stop or a change of size is being met: another waits for it
+  bool redrawing_ = false;  // the row is being shown again: a stop or a change of size met
+                            // meanwhile is met by that
 
-  std::array<char, kLongestLine + 1> given_{};  // the line ended, still to go to the reader
-  std::size_t given_size_ = 0;
-  std::size_t given_at_ = 0;
+  // The line ended, with its line end, and how much of it the reader has taken.
+  std::array<char, kLongestLine + 1> delivered_{};
+  std::size_t delivered_size_ = 0;
+  std::size_t delivered_at_ = 0;
 };
 
 }  // namespace console
