@@ -4,10 +4,6 @@
 
 namespace console::posix {
 
-// How long the rest of a key's bytes may take to follow its first. A lone Escape is told from the
-// start of a cursor key by this wait alone.
-inline constexpr int kKeyRestMs = 100;
-
 // Whether TERM names a terminal that moves its cursor and erases as escape sequences say.
 // TERM=dumb says the terminal interprets no escape sequence (an editor's shell buffer, a printing
 // terminal), and an unset or empty TERM says nothing of what it interprets; any other TERM is

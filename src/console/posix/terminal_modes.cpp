@@ -57,6 +57,7 @@
 #include <iterator>
 
 #include "console/posix/terminal_modes.h"
+#include "console/streams/stream_state.h"
 
 namespace console::posix {
 namespace {
@@ -167,11 +168,10 @@ termios line_settings() {
   termios line = terminal.user_settings;
   const long disabled = fpathconf(STDIN_FILENO, _PC_VDISABLE);
   const auto off = static_cast<cc_t>(disabled == -1 ? _POSIX_VDISABLE : disabled);
-  constexpr cc_t kCtrlZ = 26;  // the byte that ends the input
-  // Ctrl+Z stops nothing; it comes through as byte 26.
-  if (line.c_cc[VSUSP] == kCtrlZ) line.c_cc[VSUSP] = off;
+  // Ctrl+Z stops nothing; it comes through as the byte that ends the input.
+  if (line.c_cc[VSUSP] == kEndOfInput) line.c_cc[VSUSP] = off;
 #ifdef VDSUSP
-  if (line.c_cc[VDSUSP] == kCtrlZ) line.c_cc[VDSUSP] = off;  // the delayed suspend key
+  if (line.c_cc[VDSUSP] == kEndOfInput) line.c_cc[VDSUSP] = off;  // the delayed suspend key
 #endif
   return line;
 }
