@@ -128,6 +128,23 @@ void take(Pane& pane, const Typing& step) {
   }
 }
 
+// Types each answer once its prompt is at the cursor.
+void answer_each(Pane& pane, const std::vector<ScenarioAnswer>& answers) {
+  for (const ScenarioAnswer& answer : answers) {
+    Screen last;
+    ASSERT_TRUE(pane.wait_until([&](const Screen& s) { return asks(s, answer.prompt); }, last))
+        << "no prompt " << answer.prompt << " at the cursor:" << testing::PrintToString(last);
+    for (const Typing& step : answer.typing) take(pane, step);
+  }
+}
+
+// The screen's top rows: the title, then `rows`.
+std::vector<std::string> below_the_title(const std::vector<std::string>& rows) {
+  std::vector<std::string> top{kTitle1, kTitle2};
+  top.insert(top.end(), rows.begin(), rows.end());
+  return top;
+}
+
 class ScenarioTest : public testing::TestWithParam<TerminalScenario> {};
 
 // The table every terminal runs (support/terminal_scenarios.h): each answer typed once its prompt
@@ -136,14 +153,8 @@ class ScenarioTest : public testing::TestWithParam<TerminalScenario> {};
 TEST_P(ScenarioTest, ShowsTheDialogueAndEndsAtAnyKey) {
   const TerminalScenario& run = GetParam();
   Pane pane;
-  for (const ScenarioAnswer& answer : run.answers) {
-    Screen last;
-    ASSERT_TRUE(pane.wait_until([&](const Screen& s) { return asks(s, answer.prompt); }, last))
-        << "no prompt " << answer.prompt << " at the cursor:" << testing::PrintToString(last);
-    for (const Typing& step : answer.typing) take(pane, step);
-  }
-  std::vector<std::string> top{kTitle1, kTitle2};
-  top.insert(top.end(), run.shown.begin(), run.shown.end());
+  ASSERT_NO_FATAL_FAILURE(answer_each(pane, run.answers));
+  const std::vector<std::string> top = below_the_title(run.shown);
   const int x = static_cast<int>(top.back().size());
   const int y = static_cast<int>(top.size()) - 1;
   ASSERT_TRUE(shows(pane, top, x, y));
@@ -870,14 +881,8 @@ TEST_P(TerminalSetUpTest, ReadsAndShowsTheLinesAsTheTerminalWould) {
   const TerminalSetUp& run = GetParam();
   Pane pane(Start{.shell = "dash -i"});
   ASSERT_NO_FATAL_FAILURE(start_from_shell(pane, run.setup));
-  for (const ScenarioAnswer& answer : run.answers) {
-    Screen last;
-    ASSERT_TRUE(pane.wait_until([&](const Screen& s) { return asks(s, answer.prompt); }, last))
-        << "no prompt " << answer.prompt << " at the cursor:" << testing::PrintToString(last);
-    for (const Typing& step : answer.typing) take(pane, step);
-  }
-  std::vector<std::string> top{kTitle1, kTitle2};
-  top.insert(top.end(), run.shown.begin(), run.shown.end());
+  ASSERT_NO_FATAL_FAILURE(answer_each(pane, run.answers));
+  const std::vector<std::string> top = below_the_title(run.shown);
   ASSERT_TRUE(
       shows(pane, top, static_cast<int>(top.back().size()), static_cast<int>(top.size()) - 1));
   ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";

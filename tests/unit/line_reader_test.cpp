@@ -14,9 +14,12 @@
 #include "console/keys/key_reader.h"
 #include "console/line_editor/prompt_row.h"
 #include "support/byte_deliveries.h"
+#include "support/named_cases.h"
 #include "support/string_devices.h"
 
 namespace {
+
+using support::PrintTo;  // so that a case of this file prints by its name
 
 // A terminal of the settings the test gives, ten columns wide; it records the signal keys.
 class TestTerminal final : public console::LineTerminal {
@@ -106,44 +109,42 @@ TEST(LineReader, TakesTheTerminalsCharactersAsTheyAreNow) {
   EXPECT_EQ(device.read_all(), (std::vector<std::string>{"3\n"}));
 }
 
-// Ctrl+D gives the text typed so far; the echo of that text stays on the row, and the next line
-// begins after it and after what the output wrote since: here it fills the ten columns at the
-// fifth character and goes on in the next row.
-TEST(LineReader, BeginsTheLineAfterTextThatCtrlDGave) {
-  Device device({"3\x04", "123456\r"});
+// Ctrl+D gives the text typed so far; the echo of that text stays on the row as the screen shows
+// it, and the next line begins after it and after what the output writes since ("Q:"). The
+// screen is ten columns wide; "P:" is on the row before the text.
+struct TextThenLine {
+  const char* name;
+  std::string text;    // typed, then Ctrl+D
+  std::size_t column;  // where the row then ends, on the screen
+  std::string line;    // typed after the output, then Enter
+  std::string echo;    // what is shown of that line
+};
+
+class TextCtrlDGave : public testing::TestWithParam<TextThenLine> {};
+
+TEST_P(TextCtrlDGave, StaysOnTheRowAndTheNextLineFollows) {
+  const TextThenLine& c = GetParam();
+  Device device({c.text + "\x04", c.line + "\r"});
   device.row.write("P:");
-  EXPECT_EQ(device.read_one(), "3");
-  EXPECT_EQ(device.row.column(), 3u) << "the echo of the 3 is on the row";
+  EXPECT_EQ(device.read_one(), c.text);
+  EXPECT_EQ(device.row.column() % 10, c.column);
   device.row.write("Q:");
   device.screen.writes.clear();
-  EXPECT_EQ(device.read_one(), "123456\n");
-  EXPECT_EQ(device.screen.all(), "12345\r\n6\r\n");
+  EXPECT_EQ(device.read_one(), c.line + "\n");
+  EXPECT_EQ(device.screen.all(), c.echo);
 }
 
-// The echo of the text stays on the row as the screen shows it: with the blank that a character
-// two columns wide left in the last column, where it did not fit.
-TEST(LineReader, CountsTheBlankAWideCharacterLeftBeforeTheNextLine) {
-  Device device({"1234567\xe6\xbc\xa2\x04", "123456\r"});
-  device.row.write("P:");
-  EXPECT_EQ(device.read_one(), "1234567\xe6\xbc\xa2");
-  EXPECT_EQ(device.row.column() % 10, 2u);
-  device.row.write("Q:");
-  device.screen.writes.clear();
-  EXPECT_EQ(device.read_one(), "123456\n");
-  EXPECT_EQ(device.screen.all(), "123456\r\n");
-}
-
-// Text that fills its row to the margin leaves the row: the next line begins in the first column
-// of the next.
-TEST(LineReader, BeginsTheLineOnTheNextRowAfterTextThatFilledItsRow) {
-  Device device({"12345678\x04", "9\r"});
-  device.row.write("P:");
-  EXPECT_EQ(device.read_one(), "12345678");
-  EXPECT_EQ(device.row.column(), 0u);
-  device.screen.writes.clear();
-  EXPECT_EQ(device.read_one(), "9\n");
-  EXPECT_EQ(device.screen.all(), "9\r\n");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextCtrlDGave,
+    testing::Values(
+        // Here the line fills the ten columns at its fifth character and goes on in the next row.
+        TextThenLine{"TextOnTheRow", "3", 3, "123456", "12345\r\n6\r\n"},
+        // A character two columns wide did not fit in the last column, and left a blank there.
+        TextThenLine{"TextWithTheBlankOfAWideCharacter", "1234567\xe6\xbc\xa2", 2, "123456",
+                     "123456\r\n"},
+        // Text that fills its row to the margin leaves the row.
+        TextThenLine{"TextThatFilledItsRow", "12345678", 0, "9", "9\r\n"}),
+    support::ByName{});
 
 // Keys that came at once and that the full line refused ring the bell once; a key refused after
 // a wait rings it again.

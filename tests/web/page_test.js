@@ -275,26 +275,26 @@ if (screenshot) {
     });
   }
 
-  test('lines pasted ahead of their prompts are read one by one', async () => {
-    const page = await open();
-    await page.evaluate(() => window.srednia.terminal.paste('3\n5\n4\n4\n'));
-    await expectKeyWait(page, kTitle.concat(threeGrades.shown));
-    await press(page, ['k']);
-    await expectEndsShowing(page, kTitle.concat(threeGrades.shown));
-    await close(page);
-  });
-
-  // One data event of the terminal may hold several keys (typed faster than the program reads
-  // them, or a burst the terminal sends): each is taken in turn, the byte that ended a sequence
-  // begins the next key, and the keys past a line's end are the next lines'.
-  test('the keys one data event holds are each taken in turn', async () => {
-    const page = await open();
-    await page.evaluate(() => window.srednia.terminal.input('3\x1b[1\r5\r4\r4\r'));
-    await expectKeyWait(page, kTitle.concat(threeGrades.shown));
-    await press(page, ['k']);
-    await expectEndsShowing(page, kTitle.concat(threeGrades.shown));
-    await close(page);
-  });
+  // Keys that come at once: lines pasted ahead of their prompts, and keys that one data event of
+  // the terminal holds (typed faster than the program reads them, or a burst the terminal
+  // sends). Each key is taken in turn, the byte that ended a sequence begins the next key, and
+  // the keys past a line's end are the next lines'.
+  const atOnce = [
+    {name: 'lines pasted ahead of their prompts are read one by one', how: 'paste',
+     data: '3\n5\n4\n4\n'},
+    {name: 'the keys one data event holds are each taken in turn', how: 'input',
+     data: '3\x1b[1\r5\r4\r4\r'},
+  ];
+  for (const keys of atOnce) {
+    test(keys.name, async () => {
+      const page = await open();
+      await page.evaluate(({how, data}) => window.srednia.terminal[how](data), keys);
+      await expectKeyWait(page, kTitle.concat(threeGrades.shown));
+      await press(page, ['k']);
+      await expectEndsShowing(page, kTitle.concat(threeGrades.shown));
+      await close(page);
+    });
+  }
 
   // The terminal sends each key in a data event of its own: a lone Escape is told from the start
   // of a sequence, and from a key held with Alt, without waiting for more. A key typed right
