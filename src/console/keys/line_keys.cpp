@@ -152,7 +152,11 @@ LineKey line_key(std::span<const unsigned char> key, const TerminalCharacters& c
 }
 
 std::optional<unsigned char> keypad_character(std::span<const unsigned char> key) {
-  if (key.size() != 3 || key[0] != 0x1B || key[1] != 'O') return std::nullopt;
+  const KeyFrame frame = frame_key(key);
+  if (frame.kind != KeyKind::single_shift || !frame.complete || key.size() != 3 ||
+      frame.escapes != 0) {
+    return std::nullopt;
+  }
   const unsigned char c = key[2];
   if (c >= 'p' && c <= 'y') return static_cast<unsigned char>('0' + (c - 'p'));
   switch (c) {
