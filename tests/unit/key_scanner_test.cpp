@@ -93,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"ApplicationModeUp", "\x1bOA1", 3, 0, KeyKind::single_shift, true},
         FrameCase{"KeypadDigit", "\x1bOq", 3, 0, KeyKind::single_shift, true},
         FrameCase{"SingleShiftWithAModifier", "\x1bO2P1", 4, 0, KeyKind::single_shift, true},
+        FrameCase{"KeypadBlank", "\x1bO 1", 3, 0, KeyKind::single_shift, true},
         FrameCase{"SingleShiftBroken", "\x1bO\r", 2, 0, KeyKind::single_shift, false},
         FrameCase{"SingleShiftCutShort", "\x1bO", 2, 0, KeyKind::single_shift, false},
         // Strings, to ST or BEL, whatever they hold.

@@ -68,7 +68,7 @@ KeyScanner::Step KeyScanner::take(unsigned char byte) {
       }
       if (byte == 'O') {
         kind_ = KeyKind::single_shift;
-        state_ = State::control;
+        state_ = State::single_shift;
         return Step::more;
       }
       if (begins_string(byte)) {
@@ -101,6 +101,11 @@ KeyScanner::Step KeyScanner::take(unsigned char byte) {
     case State::control:
       if (is_parameter_or_intermediate(byte)) return Step::more;
       if (is_final(byte)) return ends_here();
+      state_ = State::start;
+      return Step::before;
+    case State::single_shift:
+      if (byte >= 0x30 && byte <= 0x3F) return Step::more;   // a modifier, in the old form
+      if (byte >= 0x20 && byte <= 0x7E) return ends_here();  // the character shifted
       state_ = State::start;
       return Step::before;
     case State::linux_function_key:

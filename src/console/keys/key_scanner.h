@@ -8,8 +8,11 @@
 //                       0x40 to 0x7E; of any length
 //   ESC [ [ letter      the Linux console's F1 to F5
 //   ESC [ M b x y       a mouse report of the old form: three bytes of any value after the M
-//   ESC O P... I... F   a single shift: cursor and function keys in application mode, and the
-//                       keypad's keys in application mode (ESC O p for its 0, ESC O M for Enter)
+//   ESC O P... C        a single shift: one character C, 0x20 to 0x7E, after parameter bytes P
+//                       (0x30 to 0x3F) only where an old form gives a modifier (ESC O 2 P);
+//                       cursor and function keys in application mode, and the keypad's keys in
+//                       application mode (ESC O p for its 0, ESC O M for Enter, ESC O SP for
+//                       its blank)
 //   ESC P, ESC ], ESC _, ESC ^, ESC X, then bytes up to ESC \ or BEL
 //                       a string (device control, operating system command, application program
 //                       command, privacy message, start of string): what a terminal reports
@@ -69,6 +72,7 @@ class KeyScanner {
     utf8,                // a UTF-8 sequence, `left_` bytes to come
     control_start,       // ESC [ has come
     control,             // the parameter and intermediate bytes of a control sequence
+    single_shift,        // ESC O has come, and the parameter bytes after it
     linux_function_key,  // ESC [ [ has come
     mouse,               // ESC [ M has come, `left_` bytes to come
     string,              // the bytes of a string
