@@ -141,7 +141,7 @@ TEST(KeyScanner, EndsAKeyAtItsLastByteAndNotBefore) {
 }
 
 std::string text_of(const console::Key& key) {
-  return {reinterpret_cast<const char*>(key.kept.data()), key.size};
+  return {reinterpret_cast<const char*>(key.bytes().data()), key.bytes().size()};
 }
 
 struct ReadCase {
@@ -158,7 +158,7 @@ TEST_P(KeysRead, WholeAndNoByteMore) {
   for (const std::string& wanted : GetParam().keys) {
     EXPECT_EQ(text_of(reader.next_key()), wanted);
   }
-  EXPECT_EQ(reader.next_key().size, 0u) << "the input has not ended";
+  EXPECT_TRUE(reader.next_key().bytes().empty()) << "the input has not ended";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,13 +201,13 @@ TEST(KeyReader, WaitsForTheFirstByteOfAKeyAndKnowsWhenItDid) {
   console::KeyReader reader(source);
   const console::Key& first = reader.next_key();
   EXPECT_EQ(text_of(first), "1");
-  EXPECT_TRUE(first.waited);
+  EXPECT_TRUE(first.waited());
   const console::Key& second = reader.next_key();
   EXPECT_EQ(text_of(second), "\x1b[A");
-  EXPECT_FALSE(second.waited);
+  EXPECT_FALSE(second.waited());
   const console::Key& third = reader.next_key();
   EXPECT_EQ(text_of(third), "2");
-  EXPECT_TRUE(third.waited);
+  EXPECT_TRUE(third.waited());
   EXPECT_EQ(source.waits,
             (std::vector<Wait>{Wait::none, Wait::forever, Wait::none, Wait::rest_of_key,
                                Wait::rest_of_key, Wait::none, Wait::forever}));

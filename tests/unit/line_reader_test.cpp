@@ -184,7 +184,7 @@ TEST(LineReader, LeavesWhatFollowsTheLineForTheNextKey) {
   Device device({"5\rk\x1b[1\r7"});
   EXPECT_EQ(device.read_one(), "5\n");
   const auto text = [](const console::Key& key) {
-    return std::string(reinterpret_cast<const char*>(key.kept.data()), key.size);
+    return std::string(reinterpret_cast<const char*>(key.bytes().data()), key.bytes().size());
   };
   EXPECT_EQ(text(device.keys.next_key()), "k");
   EXPECT_EQ(text(device.keys.next_key()), "\x1b[1");  // broken off by the Enter

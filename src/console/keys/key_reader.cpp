@@ -3,13 +3,13 @@
 namespace console {
 
 const Key& KeyReader::next_key() {
-  key_.size = 0;
-  key_.waited = false;
+  key_.size_ = 0;
+  key_.waited_ = false;
   int byte = held_;
   held_ = -1;
   if (byte < 0) byte = source_->next_byte(Wait::none);
   if (byte < 0) {
-    key_.waited = true;
+    key_.waited_ = true;
     byte = source_->next_byte(Wait::forever);
   }
   while (byte >= 0) {
@@ -18,7 +18,7 @@ const Key& KeyReader::next_key() {
       held_ = byte;
       break;
     }
-    if (key_.size < key_.kept.size()) key_.kept[key_.size++] = static_cast<unsigned char>(byte);
+    if (key_.size_ < key_.kept_.size()) key_.kept_[key_.size_++] = static_cast<unsigned char>(byte);
     if (step == KeyScanner::Step::end) break;
     byte = source_->next_byte(Wait::rest_of_key);
   }

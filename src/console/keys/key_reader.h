@@ -36,12 +36,16 @@ class ByteSource {
 
 // One key as it was read: its first bytes (all of them, up to kLongestKey), and whether its first
 // byte had to be waited for, which begins a burst of keys (typed, pasted) that came at once.
-struct Key {
-  std::array<unsigned char, kLongestKey> kept{};
-  std::size_t size = 0;
-  bool waited = false;
+class Key {
+ public:
+  [[nodiscard]] std::span<const unsigned char> bytes() const { return {kept_.data(), size_}; }
+  [[nodiscard]] bool waited() const { return waited_; }
 
-  [[nodiscard]] std::span<const unsigned char> bytes() const { return {kept.data(), size}; }
+ private:
+  friend class KeyReader;
+  std::array<unsigned char, kLongestKey> kept_{};
+  std::size_t size_ = 0;
+  bool waited_ = false;
 };
 
 // Reads keys from `source`, each whole (key_scanner.h): its first byte as long as it takes, each
@@ -51,7 +55,7 @@ class KeyReader {
  public:
   explicit constexpr KeyReader(ByteSource& source) noexcept : source_(&source) {}
 
-  // The next key; one of size 0 once the input has ended.
+  // The next key; one of no bytes once the input has ended.
   const Key& next_key();
 
  private:

@@ -37,92 +37,101 @@ KeyScanner::Step KeyScanner::ends_here() {
   return Step::end;
 }
 
+KeyScanner::Step KeyScanner::goes_on(State state) {
+  state_ = state;
+  return Step::more;
+}
+
+KeyScanner::Step KeyScanner::broken_off() {
+  state_ = State::start;
+  return Step::before;
+}
+
 // The first byte of a key, or of the key after ESC.
 KeyScanner::Step KeyScanner::begin(unsigned char byte) {
   kind_ = KeyKind::character;
   if (byte == kEscape) {
     kind_ = KeyKind::escape;
-    state_ = State::escape;
-    return Step::more;
+    return goes_on(State::escape);
   }
   left_ = utf8_length(byte) - 1;
-  if (left_ == 0) return ends_here();
-  state_ = State::utf8;
+  return left_ == 0 ? ends_here() : goes_on(State::utf8);
+}
+
+KeyScanner::Step KeyScanner::after_escape(unsigned char byte) {
+  if (byte == '[') {
+    kind_ = KeyKind::control_sequence;
+    return goes_on(State::control_start);
+  }
+  if (byte == 'O') {
+    kind_ = KeyKind::single_shift;
+    return goes_on(State::single_shift);
+  }
+  if (begins_string(byte)) {
+    kind_ = KeyKind::string;
+    return goes_on(State::string);
+  }
+  ++escapes_;  // the ESC stands before a key of its own
+  return begin(byte);
+}
+
+KeyScanner::Step KeyScanner::in_utf8(unsigned char byte) {
+  if (!is_utf8_continuation(byte)) return broken_off();
+  return --left_ == 0 ? ends_here() : Step::more;
+}
+
+KeyScanner::Step KeyScanner::after_control_start(unsigned char byte) {
+  if (byte == '[') return goes_on(State::linux_function_key);
+  if (byte == 'M') {
+    kind_ = KeyKind::mouse;
+    left_ = 3;
+    return goes_on(State::mouse);
+  }
+  state_ = State::control;
+  return in_control(byte);
+}
+
+KeyScanner::Step KeyScanner::in_control(unsigned char byte) {
+  if (is_parameter_or_intermediate(byte)) return Step::more;
+  return is_final(byte) ? ends_here() : broken_off();
+}
+
+KeyScanner::Step KeyScanner::in_single_shift(unsigned char byte) {
+  if (byte >= 0x30 && byte <= 0x3F) return Step::more;               // a modifier, in the old form
+  return byte >= 0x20 && byte <= 0x7E ? ends_here() : broken_off();  // the character shifted
+}
+
+KeyScanner::Step KeyScanner::in_string(unsigned char byte) {
+  if (state_ == State::string_escape && byte == '\\') return ends_here();  // ST
+  if (state_ == State::string && byte == kBell) return ends_here();
+  // ESC and any byte but a backslash are the string's, like any other.
+  state_ = byte == kEscape ? State::string_escape : State::string;
   return Step::more;
 }
 
 KeyScanner::Step KeyScanner::take(unsigned char byte) {
   switch (state_) {
-    case State::done:
-      state_ = State::start;
-      escapes_ = 0;
-      return begin(byte);
     case State::start:
+    case State::done:
       escapes_ = 0;
       return begin(byte);
     case State::escape:
-      if (byte == '[') {
-        kind_ = KeyKind::control_sequence;
-        state_ = State::control_start;
-        return Step::more;
-      }
-      if (byte == 'O') {
-        kind_ = KeyKind::single_shift;
-        state_ = State::single_shift;
-        return Step::more;
-      }
-      if (begins_string(byte)) {
-        kind_ = KeyKind::string;
-        state_ = State::string;
-        return Step::more;
-      }
-      ++escapes_;  // the ESC stands before a key of its own
-      return begin(byte);
+      return after_escape(byte);
     case State::utf8:
-      if (!is_utf8_continuation(byte)) {
-        state_ = State::start;
-        return Step::before;
-      }
-      if (--left_ == 0) return ends_here();
-      return Step::more;
+      return in_utf8(byte);
     case State::control_start:
-      if (byte == '[') {
-        state_ = State::linux_function_key;
-        return Step::more;
-      }
-      if (byte == 'M') {
-        kind_ = KeyKind::mouse;
-        state_ = State::mouse;
-        left_ = 3;
-        return Step::more;
-      }
-      state_ = State::control;
-      return take(byte);
+      return after_control_start(byte);
     case State::control:
-      if (is_parameter_or_intermediate(byte)) return Step::more;
-      if (is_final(byte)) return ends_here();
-      state_ = State::start;
-      return Step::before;
+      return in_control(byte);
     case State::single_shift:
-      if (byte >= 0x30 && byte <= 0x3F) return Step::more;   // a modifier, in the old form
-      if (byte >= 0x20 && byte <= 0x7E) return ends_here();  // the character shifted
-      state_ = State::start;
-      return Step::before;
+      return in_single_shift(byte);
     case State::linux_function_key:
-      if (is_final(byte)) return ends_here();
-      state_ = State::start;
-      return Step::before;
+      return is_final(byte) ? ends_here() : broken_off();
     case State::mouse:
-      if (--left_ == 0) return ends_here();
-      return Step::more;
+      return --left_ == 0 ? ends_here() : Step::more;
     case State::string:
-      if (byte == kBell) return ends_here();
-      if (byte == kEscape) state_ = State::string_escape;
-      return Step::more;
     case State::string_escape:
-      if (byte == '\\') return ends_here();
-      if (byte != kEscape) state_ = State::string;  // ESC and a byte: the string's, like any
-      return Step::more;
+      return in_string(byte);
   }
   return Step::more;
 }

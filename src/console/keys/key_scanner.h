@@ -81,7 +81,15 @@ class KeyScanner {
   };
 
   Step begin(unsigned char byte);
+  Step after_escape(unsigned char byte);
+  Step in_utf8(unsigned char byte);
+  Step after_control_start(unsigned char byte);
+  Step in_control(unsigned char byte);
+  Step in_single_shift(unsigned char byte);
+  Step in_string(unsigned char byte);
   Step ends_here();
+  Step goes_on(State state);
+  Step broken_off();
 
   State state_ = State::start;
   KeyKind kind_ = KeyKind::character;

@@ -24,7 +24,7 @@ class RowEcho final : public Writer {
 }  // namespace
 
 bool LineReader::LineEnds::write(std::string_view bytes) {
-  if (lf_is_crlf && bytes == "\r\n") bytes = "\n";
+  if (lf_is_crlf_ && bytes == "\r\n") bytes = "\n";
   return next_->write(bytes);
 }
 
@@ -42,7 +42,7 @@ std::size_t LineReader::read(std::span<char> into) {
 void LineReader::take_settings() {
   settings_ = terminal_->settings();
   editor_.set_characters(settings_.characters);
-  echo_.lf_is_crlf = settings_.lf_is_crlf;
+  echo_.take_lf_as_crlf(settings_.lf_is_crlf);
 }
 
 void LineReader::begin_line() {
@@ -56,49 +56,54 @@ bool LineReader::edit_line() {
   begin_line();
   for (;;) {
     const Key& key = keys_->next_key();
-    if (key.size == 0) return false;  // a hung-up or failing terminal has ended
-    if (key.waited) bell_rung_ = false;
+    if (key.bytes().empty()) return false;  // a hung-up or failing terminal has ended
+    if (key.waited()) bell_rung_ = false;
     const KeyResult result = editor_.press(key.bytes());
-    const std::string_view text = editor_.text();
     // The line as it stands now, the keys taken with the last (Escape before it) included; the
     // cursor at its end where the line has ended.
     const bool going_on = result.end == LineEnd::none || result.end == LineEnd::end_of_input;
-    if (settings_.echo) view_.show(text, going_on ? editor_.cursor() : text.size(), echo_);
-    switch (result.end) {
-      case LineEnd::none:
-        if (result.bell) ring_bell();
-        gathered_.flush();
-        break;
-      case LineEnd::line:
-        if (settings_.echo) {
-          view_.finish_line(echo_);
-          gathered_.flush();
-          row().row_ended();
-        }
-        deliver(text, true);
-        editor_.new_line();
-        return true;
-      case LineEnd::text:
-        if (settings_.echo) {
-          RowEcho on_the_row{row()};
-          view_.laid_out(text, on_the_row);
-          if (view_.finish_text(echo_)) row().row_ended();
-          gathered_.flush();
-        }
-        deliver(text, false);
-        editor_.new_line();
-        return true;
-      case LineEnd::end_of_input:
-        gathered_.flush();
-        return false;
-      case LineEnd::interrupt:
-      case LineEnd::quit:
-        echo_signal_key(result.end == LineEnd::interrupt ? settings_.characters.interrupt
-                                                         : settings_.characters.quit);
-        terminal_->signal_key(result.end);
-        return false;  // where the device's signal did not end the run: the input has ended
+    if (settings_.echo) {
+      view_.show(editor_.text(), going_on ? editor_.cursor() : editor_.text().size(), echo_);
     }
+    if (result.end != LineEnd::none) return line_ended(result.end);
+    if (result.bell) ring_bell();
+    gathered_.flush();
   }
+}
+
+bool LineReader::line_ended(LineEnd end) {
+  const std::string_view text = editor_.text();
+  switch (end) {
+    case LineEnd::line:
+      if (settings_.echo) {
+        view_.finish_line(echo_);
+        row().row_ended();
+      }
+      deliver(text, true);
+      break;
+    case LineEnd::text:
+      if (settings_.echo) {
+        RowEcho on_the_row{row()};
+        view_.laid_out(text, on_the_row);
+        if (view_.finish_text(echo_)) row().row_ended();
+      }
+      deliver(text, false);
+      break;
+    case LineEnd::interrupt:
+    case LineEnd::quit:
+      echo_signal_key(end == LineEnd::interrupt ? settings_.characters.interrupt
+                                                : settings_.characters.quit);
+      gathered_.flush();
+      terminal_->signal_key(end);
+      return false;  // where the device's signal did not end the run: the input has ended
+    case LineEnd::none:
+    case LineEnd::end_of_input:
+      gathered_.flush();
+      return false;
+  }
+  gathered_.flush();
+  editor_.new_line();
+  return true;
 }
 
 void LineReader::ring_bell() {
@@ -112,7 +117,6 @@ void LineReader::echo_signal_key(int key) {
   const char byte = static_cast<char>(key);
   echo_.write(shown(glyph_of({&byte, 1})));
   echo_.write("\r\n");
-  gathered_.flush();
   row().row_ended();
 }
 

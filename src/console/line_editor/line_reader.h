@@ -99,13 +99,16 @@ class LineReader final : public Reader {
    public:
     explicit constexpr LineEnds(Writer& next) noexcept : next_(&next) {}
     bool write(std::string_view bytes) override;
-    bool lf_is_crlf = false;
+    void take_lf_as_crlf(bool yes) { lf_is_crlf_ = yes; }
 
    private:
     Writer* next_;
+    bool lf_is_crlf_ = false;
   };
 
   bool edit_line();  // false: the input has ended
+  // The key just taken ended the line by `end`: what the terminal shows and the reader gets then.
+  bool line_ended(LineEnd end);
   void take_settings();
   void begin_line();
   void show_row_again();

@@ -70,9 +70,13 @@ class TerminalBytes final : public ByteSource {
 class Echo final : public Writer {
  public:
   bool write(std::string_view bytes) override {
-    return fd < 0 || DescriptorWriter{fd}.write(bytes);
+    return fd_ < 0 || DescriptorWriter{fd_}.write(bytes);
   }
-  int fd = -1;
+  [[nodiscard]] int fd() const { return fd_; }
+  void send_to(int fd) { fd_ = fd; }
+
+ private:
+  int fd_ = -1;
 };
 
 class Terminal final : public LineTerminal {
@@ -138,13 +142,13 @@ bool same_terminal(int a, int b) {
 bool start_line_editing(PromptRow& row) {
   if (isatty(STDIN_FILENO) != 1 || !terminal_moves_cursor()) return false;
   if (isatty(STDOUT_FILENO) == 1 && same_terminal(STDIN_FILENO, STDOUT_FILENO)) {
-    echo.fd = STDOUT_FILENO;
+    echo.send_to(STDOUT_FILENO);
     output_row = &row;
     row.track(true);
     reader.follow(&row);
   } else {
-    echo.fd = open_input_terminal();
-    if (echo.fd < 0) return false;  // no way to show what is typed: the kernel shows it
+    echo.send_to(open_input_terminal());
+    if (echo.fd() < 0) return false;  // no way to show what is typed: the kernel shows it
     own_descriptor = true;
   }
   editing = true;
@@ -152,9 +156,9 @@ bool start_line_editing(PromptRow& row) {
 }
 
 void stop_line_editing() {
-  if (own_descriptor) close(echo.fd);
+  if (own_descriptor) close(echo.fd());
   own_descriptor = false;
-  echo.fd = -1;
+  echo.send_to(-1);
   if (output_row != nullptr) output_row->track(false);
   output_row = nullptr;
   reader.follow(nullptr);
