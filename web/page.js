@@ -328,7 +328,8 @@
              terminal.hasSelection());
   }
 
-  // Puts the focus on the first control after the terminal (1) or the last before it (-1).
+  // Puts the focus on the first control after the terminal (1) or the last before it (-1), or,
+  // with none there, on the heading of the terminal's section.
   function focusBeside(direction) {
     const controls = [...document.querySelectorAll(
         'a[href], button, input, textarea, select, [tabindex]:not([tabindex="-1"])')]
@@ -338,7 +339,7 @@
       frame.compareDocumentPosition(control) & Node.DOCUMENT_POSITION_FOLLOWING);
     const before = controls.filter((control) => !after.includes(control));
     const target = direction > 0 ? after[0] : before[before.length - 1];
-    if (target) target.focus();
+    (target || document.getElementById('terminal-heading')).focus();
   }
 
   // A click anywhere on the terminal's frame gives it the keyboard, its border too.
@@ -347,11 +348,14 @@
   });
 
   // An on-screen keyboard whose Enter comes as a line break typed into the terminal's input
-  // box, not as the Enter key: the terminal is given the Enter it stands for.
+  // box, not as the Enter key: the terminal is given the text, each line break as the Enter it
+  // stands for.
   input.addEventListener('beforeinput', (event) => {
-    if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
+    const lineBreak = event.inputType === 'insertLineBreak' ||
+                      event.inputType === 'insertParagraph';
+    if (lineBreak || (event.inputType === 'insertText' && /[\r\n]/.test(event.data || ''))) {
       event.preventDefault();
-      terminal.input('\r', true);
+      terminal.input(lineBreak ? '\r' : event.data.replace(/\r?\n/g, '\r'), true);
     }
   });
 

@@ -145,10 +145,11 @@ async function expectState(page, state) {
 
 // A fresh page, its program asking for the number of exams, the terminal clicked. With
 // `viewport`, the page is opened in it (a phone's: {width, height, isMobile, hasTouch}); with
-// `asking: false` it is not waited for nor clicked; `url` is another address than the site's.
+// `asking: false` it is not waited for nor clicked, with `click: false` not clicked; `url` is
+// another address than the site's.
 // Any error on the page, a request for anything elsewhere, or one the site cannot answer is
 // kept in page.problems, which close() finds empty.
-async function open({viewport = null, asking = true, url = served.server.url} = {}) {
+async function open({viewport = null, asking = true, click = true, url = served.server.url} = {}) {
   const page = await served.chromium.browser.newPage();
   if (viewport) await page.setViewport(viewport);
   const problems = [];
@@ -170,7 +171,7 @@ async function open({viewport = null, asking = true, url = served.server.url} = 
                                               window.srednia.terminal.rows]),
                    [kColumns, kRows], 'the terminal is not 80 by 25');
   await expectAsks(page, promptFor(0));
-  await page.click('#terminal');
+  if (click) await page.click('#terminal');
   return page;
 }
 
