@@ -153,12 +153,22 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   });
 
+  // Through the clipboard's own interface where the browser has it (on a secure address), else
+  // through a copy of the document, whose text the page gives.
   copy.addEventListener('click', async () => {
     try {
+      if (!navigator.clipboard) throw new Error('no clipboard');
       await navigator.clipboard.writeText(shownOutput.text);
       copyStatus.textContent = 'Copied.';
     } catch (error) {
-      copyStatus.textContent = 'The browser did not let the page copy: ' + error;
+      const give = (event) => {
+        event.clipboardData.setData('text/plain', shownOutput.text);
+        event.preventDefault();
+      };
+      document.addEventListener('copy', give);
+      const copied = document.execCommand('copy');
+      document.removeEventListener('copy', give);
+      copyStatus.textContent = copied ? 'Copied.' : 'The browser did not let the page copy: ' + error;
     }
   });
 
