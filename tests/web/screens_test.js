@@ -37,6 +37,14 @@ function layoutOf(page) {
                top: box.top + parseFloat(style.paddingTop),
                bottom: box.bottom - parseFloat(style.paddingBottom)},
       font: window.srednia.terminal.options.fontSize,
+      // The width the terminal's frame has to fill: its column's, less the column's padding;
+      // and whether the page keeps the frame narrower (no wider than 60rem, nor too tall for
+      // the window).
+      column: frame.parentElement.clientWidth -
+              parseFloat(getComputedStyle(frame.parentElement).paddingLeft) -
+              parseFloat(getComputedStyle(frame.parentElement).paddingRight),
+      frameLimited: style.maxWidth !== 'none' &&
+                    Math.abs(box.width - parseFloat(style.maxWidth)) < 1,
     };
   });
 }
@@ -79,12 +87,17 @@ if (screenshot) {
                 `the grid ${JSON.stringify(grid)} is not inside its frame ${JSON.stringify(inside)}`);
       assert.ok(inside.bottom - inside.top <= screen.viewport.height,
                 'the terminal is taller than the window');
-      // The font fills the frame's width, up to the largest the page gives it.
+      // The font fills the frame, and the frame the width of the page's column, up to the
+      // largest the page gives them.
       const filled = (grid.right - grid.left) / (inside.right - inside.left);
       const tall = (grid.bottom - grid.top) / (inside.bottom - inside.top);
       assert.ok(layout.font >= 24 || filled >= 0.9 || tall >= 0.9,
                 `the grid fills ${Math.round(filled * 100)}% of the frame's width and ` +
                 `${Math.round(tall * 100)}% of its height, at a font of ${layout.font} pixels`);
+      const column = (grid.right - grid.left) / layout.column;
+      assert.ok(column >= 0.9 || layout.frameLimited,
+                `the grid takes ${Math.round(column * 100)}% of the column's width, at a font ` +
+                `of ${layout.font} pixels`);
       // And the program runs there as anywhere.
       await answer(page, {answers: [['2', 'Enter'], ['4', 'Enter'], ['5', 'Enter']]});
       await expectKeyWait(page, kTitle.concat(rows('{count}2', '{1}4', '{2}5', '{mean}4.5')));
@@ -106,37 +119,34 @@ if (screenshot) {
   });
 
   // An on-screen keyboard types text into the terminal's input box as it is committed, not key
-  // by key, and its Enter comes either as the Enter key or as a line break typed into the box.
-  const enters = [
-    {name: 'the Enter key', send: (session) => session.send('Input.dispatchKeyEvent', {
-      type: 'keyDown', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, text: '\r',
-    }).then(() => session.send('Input.dispatchKeyEvent', {
-      type: 'keyUp', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13,
-    }))},
-    {name: 'a line break typed', send: (session) => session.send('Input.insertText', {text: '\n'})},
-  ];
-  for (const enter of enters) {
-    test(`on a touch screen, a tap gives the terminal the keyboard; text and Enter as ${enter.name}`,
-         async () => {
-      const page = await open({viewport: phone, click: false});
-      await page.evaluate(() => document.activeElement.blur());
-      const frame = await (await page.$('#terminal')).boundingBox();
-      await page.touchscreen.tap(frame.x + frame.width / 2, frame.y + frame.height / 2);
-      assert.equal(await page.evaluate(() => document.activeElement ===
-                                             window.srednia.terminal.textarea), true,
-                   'the tap did not give the terminal the keyboard');
-      const session = await page.createCDPSession();
-      for (const [i, text] of ['2', '4', '5'].entries()) {
-        await expectAsks(page, promptFor(i));
-        await session.send('Input.insertText', {text});
-        await enter.send(session);
-      }
-      const top = kTitle.concat(rows('{count}2', '{1}4', '{2}5', '{mean}4.5'));
-      await expectKeyWait(page, top);
-      await session.send('Input.insertText', {text: 'k'});
-      await expectState(page, 'ended');
-      await session.detach();
-      await close(page);
-    });
-  }
+  // by key, and its Enter comes either as the Enter key or as a line break typed into the box:
+  // the answers take turns.
+  const enterKey = (session) => session.send('Input.dispatchKeyEvent', {
+    type: 'keyDown', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, text: '\r',
+  }).then(() => session.send('Input.dispatchKeyEvent', {
+    type: 'keyUp', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13,
+  }));
+  const lineBreak = (session) => session.send('Input.insertText', {text: '\n'});
+  test('on a touch screen, a tap gives the terminal the keyboard, whose text and Enter reach ' +
+       'the program', async () => {
+    const page = await open({viewport: phone, click: false});
+    await page.evaluate(() => document.activeElement.blur());
+    const frame = await (await page.$('#terminal')).boundingBox();
+    await page.touchscreen.tap(frame.x + frame.width / 2, frame.y + frame.height / 2);
+    assert.equal(await page.evaluate(() => document.activeElement ===
+                                           window.srednia.terminal.textarea), true,
+                 'the tap did not give the terminal the keyboard');
+    const session = await page.createCDPSession();
+    for (const [i, [text, enter]] of [['2', enterKey], ['4', lineBreak], ['5', enterKey]].entries()) {
+      await expectAsks(page, promptFor(i));
+      await session.send('Input.insertText', {text});
+      await enter(session);
+    }
+    const top = kTitle.concat(rows('{count}2', '{1}4', '{2}5', '{mean}4.5'));
+    await expectKeyWait(page, top);
+    await session.send('Input.insertText', {text: 'k'});
+    await expectState(page, 'ended');
+    await session.detach();
+    await close(page);
+  });
 }
