@@ -74,19 +74,22 @@ async function lighthouseScores(url) {
     console.log(`  ${last.audits[metric].title.padEnd(26)} ${median(values).toFixed(unit ? 0 : 3)}` +
                 unit);
   }
-  const failed = new Set();
+  // Each scored audit that fell short in some run, with what it measured in each of those.
+  const short = new Map();
   for (const lhr of runs) {
     for (const category of categories) {
       for (const ref of lhr.categories[category].auditRefs) {
         const audit = lhr.audits[ref.id];
         if (ref.weight > 0 && audit.score !== null && audit.score < 1) {
-          failed.add(`${category}: ${ref.id} (${audit.displayValue || audit.score})`);
+          const name = `${category}: ${ref.id}`;
+          short.set(name, (short.get(name) || []).concat([audit.displayValue || audit.score]));
         }
       }
     }
   }
-  console.log(failed.size === 0 ? '  every scored audit passed'
-                                : `  audits short of full marks: ${[...failed].join('; ')}`);
+  console.log(short.size === 0 ? '  every scored audit passed' : '  audits short of full marks ' +
+              'in some runs: ' + [...short].map(([name, values]) => `${name} (${values.join(', ')})`)
+                .join('; '));
 }
 
 async function launchBrowser() {
