@@ -24,6 +24,13 @@ function focusOf(page) {
   });
 }
 
+// Types an answer and Enter, and waits for `next`, the prompt that follows, if given.
+async function typeAnswer(page, text, next) {
+  await page.keyboard.type(text);
+  await press(page, ['Enter']);
+  if (next) await expectAsks(page, next);
+}
+
 test('keyboard only: F6 leaves the running terminal, Tab leaves it once the program has ended',
      async () => {
   const page = await open({click: false});
@@ -32,24 +39,19 @@ test('keyboard only: F6 leaves the running terminal, Tab leaves it once the prog
   await press(page, ['Tab']);
   await pause(100);
   assert.equal(await focusOf(page), 'the terminal', 'Tab took the focus from the running program');
-  await page.keyboard.type('2');
-  await press(page, ['Enter']);
-  await expectAsks(page, promptFor(1));
+  await typeAnswer(page, '2', promptFor(1));
   // F6 moves on to the first control after the terminal, Shift+Tab comes back to it.
   await press(page, ['F6']);
   assert.equal(await focusOf(page), '#input-file', 'F6 did not move on from the terminal');
   await press(page, ['Shift+Tab']);
   assert.equal(await focusOf(page), 'the terminal');
-  await page.keyboard.type('4');
-  await press(page, ['Enter']);
-  await expectAsks(page, promptFor(2));
+  await typeAnswer(page, '4', promptFor(2));
   // Shift+F6 moves back, to the heading above the terminal, where Tab comes back to it.
   await press(page, ['Shift+F6']);
   assert.equal(await focusOf(page), '#terminal-heading', 'Shift+F6 did not move back');
   await press(page, ['Tab']);
   assert.equal(await focusOf(page), 'the terminal');
-  await page.keyboard.type('5');
-  await press(page, ['Enter']);
+  await typeAnswer(page, '5', null);
   // The Tab was the program's: it is in the count's line, where it is read as a blank.
   const counted = (await screenOf(page)).rows[2];
   assert.match(counted, new RegExp(`^${promptFor(0)} +2$`), 'no Tab in the answer');
@@ -64,9 +66,7 @@ test('keyboard only: F6 leaves the running terminal, Tab leaves it once the prog
   await press(page, ['Enter']);
   await expectAsks(page, promptFor(0));
   assert.equal(await focusOf(page), 'the terminal');
-  await page.keyboard.type('1');
-  await press(page, ['Enter']);
-  await expectAsks(page, promptFor(1));
+  await typeAnswer(page, '1', promptFor(1));
   await close(page);
 });
 
@@ -174,11 +174,9 @@ test('every control has a name, and every status the page changes is announced',
 // behind it. For the terminal it is its frame that shows it.
 test('the focus is seen on every control, the terminal too', async () => {
   const page = await open();
-  await page.keyboard.type('1');
-  await press(page, ['Enter']);
-  await expectAsks(page, promptFor(1));
-  await page.keyboard.type('3');
-  await press(page, ['Enter', 'k']);
+  await typeAnswer(page, '1', promptFor(1));
+  await typeAnswer(page, '3', null);
+  await press(page, ['k']);
   await expectState(page, 'ended');
   await page.click('#redirect');
   await page.waitForFunction(() => !document.getElementById('save').disabled);
