@@ -296,13 +296,9 @@
         entry.text = text;
       }
     }
-    // The cursor went back up (an answer edited back over a row's end, a clear): the rows
-    // below it are no longer written.
-    while (logged.length > cursor + 1 ||
-           (logged.length === cursor + 1 && logged[cursor].text === '' &&
-            buffer.getLine(buffer.viewportY + cursor).translateToString(true) === '')) {
-      logged.pop().line.remove();
-    }
+    // The cursor went back up (an answer edited back over a row's end): the rows below it are
+    // no longer written.
+    while (logged.length > cursor + 1) logged.pop().line.remove();
   }
   // Once the terminal has taken in what was written, and nothing more came for a moment: the
   // steps of a redrawn answer are not read out.
@@ -364,7 +360,7 @@
     if (srednia.state === 'ended') {
       const ended = status.textContent.replace(/ It takes no more keys:.*$/, '');
       status.textContent =
-          ended + ' It takes no more keys: press Run again, below, to start it anew.';
+          ended + ' It takes no more keys: press Run again to start it anew.';
     } else if (srednia.state === 'loading') {
       status.textContent = 'Loading the program… Type once it asks for the number of exams.';
     }
@@ -373,19 +369,16 @@
   // Opened from a file, the page may not fetch its program: it says how to serve it.
   if (location.protocol === 'file:') {
     srednia.state = 'unserved';
-    srednia.unavailable =
-        'This page was opened as a file, and a browser does not let such a page load its ' +
-        'program. Serve the folder that holds it with a web server and open it at the server\'s ' +
-        'address: for example, in that folder run python3 -m http.server --bind 127.0.0.1 8000 ' +
-        'and open http://127.0.0.1:8000/ in the browser.';
+    const command = 'python3 -m http.server --bind 127.0.0.1 8000';
+    const [before, after] = [
+      'This page was opened as a file, and a browser does not let such a page load its program. ' +
+          'Serve the folder that holds it with a web server, for example by running this in that ' +
+          'folder:',
+      'and open http://127.0.0.1:8000/ in the browser.'];
+    srednia.unavailable = `${before} ${command} ${after}`;
     status.textContent = srednia.unavailable;
-    message.replaceChildren(
-        'This page was opened as a file, and a browser does not let such a page load its ' +
-            'program. Serve its folder with a web server, for example by running this in the ' +
-            'folder:',
-        Object.assign(document.createElement('code'),
-                      {textContent: 'python3 -m http.server --bind 127.0.0.1 8000'}),
-        'and open http://127.0.0.1:8000/ in the browser.');
+    message.replaceChildren(before, Object.assign(document.createElement('code'),
+                                                  {textContent: command}), after);
     frame.setAttribute('aria-busy', 'false');
     return;
   }

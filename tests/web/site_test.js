@@ -108,7 +108,7 @@ test('a key typed after the run is answered with a word', async () => {
       .catch(() => assert.fail('no word on the page for a key typed after the end'));
   assert.equal(await page.$eval('#status', (s) => s.textContent),
                'The program has ended (exit status 0). It takes no more keys: press Run ' +
-               'again, below, to start it anew.');
+               'again to start it anew.');
   await expectShows(page, top, top[top.length - 1].length, top.length - 1);  // as it was
   await close(page);
 });
