@@ -389,24 +389,18 @@ TEST_P(JobControlTest, GoesOnWhereItWasOnceInTheForeground) {
   if (stop != Stop::kAtTheKeyWait) {
     // Ctrl+Z and Enter still end the input: the second grade counts as the first.
     pane.press("C-z Enter");
-    ASSERT_TRUE(
-        pane.wait_until([](const Screen& s) { return asks(s, "Vasha srednia ocenka:4"); }, last))
-        << testing::PrintToString(last);
   }
+  // The mean at the cursor; stopped at the key wait, it is shown again below the shell's lines,
+  // so that the user sees it before pressing the key.
+  ASSERT_TRUE(
+      pane.wait_until([](const Screen& s) { return asks(s, "Vasha srednia ocenka:4"); }, last))
+      << testing::PrintToString(last);
   ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
   pane.type("k");  // one key, no Enter, ends the run
   ASSERT_TRUE(pane.wait_until(at_shell_prompt, last))
       << "the key did not end the run:" << testing::PrintToString(last);
-  // The key is not shown: the shell's prompt follows the mean, or, when the program was stopped
-  // at the key wait, the shell's own lines, and then stands alone in its row.
-  if (stop == Stop::kAtTheKeyWait) {
-    EXPECT_EQ(cursor_row(last), "$>") << testing::PrintToString(last);
-    EXPECT_TRUE(std::any_of(last.lines.begin(), last.lines.end(), [](const std::string& row) {
-      return row.starts_with("Vasha srednia ocenka:4");
-    })) << testing::PrintToString(last);
-  } else {
-    EXPECT_EQ(cursor_row(last), "Vasha srednia ocenka:4$>") << testing::PrintToString(last);
-  }
+  // The key is not shown: the shell's prompt follows the mean.
+  EXPECT_EQ(cursor_row(last), "Vasha srednia ocenka:4$>") << testing::PrintToString(last);
   pane.type("echo $? >status; stty -g >after; printf '\\033]2;srednia-run-ended\\033\\\\'");
   pane.press("Enter");
   ASSERT_TRUE(pane.wait_until([](const Screen& s) { return s.ended; }, last))
