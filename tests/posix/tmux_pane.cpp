@@ -169,6 +169,7 @@ std::string script(const std::filesystem::path& dir, const std::string& socket, 
   std::string s = "# One run of srednia, started as from a shell; the files here record what\n";
   s += "# that shell saw.\n";
   s += "cd " + sh_quoted(dir.string()) + " || exit 99\n";
+  s += "ulimit -c 0  # a signal that dumps core leaves no file behind\n";
   s += "# Should the test never end this server, it ends itself.\n";
   s += "(sleep 300; tmux -S " + sh_quoted(socket) + " kill-server) </dev/null >/dev/null 2>&1 &\n";
   s += R"sh(i=1
@@ -355,6 +356,14 @@ bool Pane::wait_settings(const std::function<bool(const termios&)>& wanted) {
     pause_briefly();
   }
   return true;
+}
+
+void Pane::put_back_settings_before() {
+  std::string before = file("before");
+  if (!before.ends_with('\n')) throw std::runtime_error("the shell recorded no settings before");
+  before.pop_back();
+  const Finished finished = run_command({"stty", "-F", display("#{pane_tty}"), before});
+  if (finished.status != 0) throw std::runtime_error("stty: " + finished.err);
 }
 
 pid_t Pane::program() {
