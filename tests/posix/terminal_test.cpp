@@ -306,16 +306,21 @@ TEST_P(SignalTest, EndsTheProgramBySignalAndRestoresTheTerminal) {
 INSTANTIATE_TEST_SUITE_P(terminal, SignalTest, testing::ValuesIn(signal_runs()), ByName{});
 
 // A signal that whoever started the program left ignored stays ignored: it ends nothing, and the
-// run goes on to its end.
+// run goes on to its end. (A sanitized build's runtime puts its own handler on SIGSEGV before the
+// program starts, ignored or not.)
 struct Ignored {
   const char* name;
   int number;
+  bool sanitizer_takes = false;
 };
 
 using IgnoredSignalTest = TerminalRunTest<Ignored>;
 
 TEST_P(IgnoredSignalTest, StaysIgnored) {
   const int number = GetParam().number;
+#ifdef SREDNIA_SANITIZED
+  if (GetParam().sanitizer_takes) GTEST_SKIP() << "the sanitizer's handler takes it";
+#endif
   Child child(run.terminal, Job::kForeground, {number});
   ASSERT_NO_FATAL_FAILURE(run.answer({"1\n"}));
   ASSERT_TRUE(run.terminal.wait_for(grade_prompt(1))) << run.terminal.screen();
@@ -330,7 +335,8 @@ TEST_P(IgnoredSignalTest, StaysIgnored) {
 
 INSTANTIATE_TEST_SUITE_P(terminal, IgnoredSignalTest,
                          testing::Values(Ignored{"Sigterm", SIGTERM}, Ignored{"Sigusr1", SIGUSR1},
-                                         Ignored{"Sigalrm", SIGALRM}, Ignored{"Sigsegv", SIGSEGV}),
+                                         Ignored{"Sigalrm", SIGALRM},
+                                         Ignored{"Sigsegv", SIGSEGV, true}),
                          ByName{});
 
 // Job control, the test acting as the shell. A stop signal, at a prompt or during the key wait,
@@ -404,12 +410,14 @@ INSTANTIATE_TEST_SUITE_P(terminal, StopTest,
 // here with the erase key changed by stty) or touched nothing (the user's settings stay those
 // taken before). And it shows again what it showed: the prompt and the line being typed in the
 // line editor, the result at the key wait. At a terminal without the editor, the terminal's own
-// line editing goes on with the suspend key off again.
+// line editing goes on with the suspend key off again. Continued in the background first (bg),
+// it touches neither the terminal's settings nor its screen, and stops again.
 struct SilentStop {
   const char* name;
   const char* term;
   Phase phase;
   bool shell_sets_its_own;  // the shell's settings on the terminal while the program is stopped
+  bool bg_first = false;
 };
 
 class SilentStopTest : public testing::TestWithParam<SilentStop> {};
@@ -439,6 +447,15 @@ TEST_P(SilentStopTest, TakesUpItsSettingsAgainOnceContinued) {
     users.c_cc[VERASE] = 127;
     ASSERT_EQ(tcsetattr(run.terminal.slave(), TCSANOW, &users), 0);
     users = run.terminal.settings();
+  }
+  if (stop.bg_first) {
+    run.terminal.drain();
+    const std::string screen = run.terminal.screen();
+    child.bg();
+    ASSERT_TRUE(child.wait_stopped()) << "not stopped again in the background";
+    run.terminal.drain();
+    EXPECT_EQ(run.terminal.screen(), screen) << "written from the background";
+    EXPECT_TRUE(same_settings(users, run.terminal.settings())) << "changed from the background";
   }
   child.fg();
   termios wanted = own;  // the program's settings, made from the user's as they are now
@@ -472,7 +489,9 @@ INSTANTIATE_TEST_SUITE_P(
         SilentStop{"InTheKeyWaitShellSetsItsOwn", "xterm", Phase::kKey, true},
         SilentStop{"InTheKeyWaitShellTouchesNothing", "xterm", Phase::kKey, false},
         SilentStop{"DumbTerminalAtAPromptShellSetsItsOwn", "dumb", Phase::kAnswer, true},
-        SilentStop{"DumbTerminalInTheKeyWaitShellSetsItsOwn", "dumb", Phase::kKey, true}),
+        SilentStop{"DumbTerminalInTheKeyWaitShellSetsItsOwn", "dumb", Phase::kKey, true},
+        SilentStop{"AtAPromptThenBgThenFg", "xterm", Phase::kAnswer, true, true},
+        SilentStop{"InTheKeyWaitThenBgThenFg", "xterm", Phase::kKey, true, true}),
     ByName{});
 
 // Started in the background, the program stops before it touches the terminal, and stops again
