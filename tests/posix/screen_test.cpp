@@ -530,6 +530,62 @@ INSTANTIATE_TEST_SUITE_P(screen, QuietStopTest, testing::Values(Phase::kLine, Ph
                            return phase.param == Phase::kLine ? "AtALine" : "AtTheKeyWait";
                          });
 
+// A job stopped by SIGSTOP and then killed at the shell (SIGTERM, then SIGCONT: bash's kill sends
+// both, dash's the first alone) ends in the background, where the terminal is the shell's. A shell
+// with a line editor has put its own settings back meanwhile, here with the user's stty since, and
+// the program leaves them as they are; a shell that puts none back still has the program's on the
+// terminal, which then give way to the user's.
+struct KilledJob {
+  const char* name;
+  const char* shell;
+  const char* at_the_shell;  // typed while the job is stopped: the kill, and what comes before
+  const char* expected;      // the file of the shell's records that "after" must equal
+};
+
+class KilledJobTest : public testing::TestWithParam<KilledJob> {};
+
+TEST_P(KilledJobTest, LeavesTheShellItsSettings) {
+  const std::string binary = std::string{"'"} + SREDNIA_BINARY + "'";
+  Pane pane(Start{.shell = GetParam().shell});
+  Screen last;
+  ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+  pane.type("stty -g >before; sh -c 'echo $$ >pid; exec \"$0\"' " + binary);
+  pane.press("Enter");
+  const pid_t program = pane.program();
+  ASSERT_TRUE(shows(pane, {kTitle1, kTitle2, std::string{kCountPrompt}}, 29, 2));
+  pane.type("1");
+  pane.press("Enter");
+  ASSERT_TRUE(pane.wait_until([](const Screen& s) { return asks(s, grade_prompt(1)); }, last))
+      << testing::PrintToString(last);
+  pane.type("5");
+  ASSERT_TRUE(pane.wait_until([](const Screen& s) { return asks(s, "Ocenka examena1:5"); }, last))
+      << testing::PrintToString(last);
+  kill(program, SIGSTOP);
+  ASSERT_TRUE(becomes_stopped(program));
+  ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+  pane.type(GetParam().at_the_shell);
+  pane.press("Enter");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (char state = 0; (state = process_state(program)) != 0 && state != 'Z';) {  // Z: not reaped
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the job was not killed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+  pane.type("stty -g >after; printf '\\033]2;srednia-run-ended\\033\\\\'");
+  pane.press("Enter");
+  ASSERT_TRUE(pane.wait_until([](const Screen& s) { return s.ended; }, last))
+      << testing::PrintToString(last);
+  EXPECT_NE(pane.file(GetParam().expected), "");
+  EXPECT_EQ(pane.file("after"), pane.file(GetParam().expected)) << "stty -g after the kill differs";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    screen, KilledJobTest,
+    testing::Values(KilledJob{"Bash", "bash --norc --noprofile -i",
+                              "stty erase ^H; stty -g >changed; kill %1", "changed"},
+                    KilledJob{"PlainSh", "dash -i", "kill %1; kill -CONT %1", "before"}),
+    ByName{});
+
 // Standard output redirected to a file from the terminal: the screen is cleared all the same and
 // then shows only the echo of what was typed; the file holds the dialogue's text and nothing else.
 TEST(screen, RedirectedOutputStillClearsTheScreen) {

@@ -33,7 +33,11 @@
 //     the stops above, with one difference: settings found that are still the program's own
 //     (nobody touched the terminal, or the shell put back the settings the job had when it
 //     stopped) are not the user's, whose settings then stay those taken before. A SIGCONT that
-//     follows no stop finds the program's own settings and changes nothing.
+//     follows no stop finds the program's own settings and changes nothing. Ended while so
+//     stopped, in the background (a shell's kill of a stopped job sends SIGCONT after its
+//     signal), the program puts the user's settings back only where its own are still on the
+//     terminal: a shell that took the terminal back may have set its own since, the user's
+//     stty among them.
 //   Once continued, what was on the screen is shown again: the line editor's row
 //     (set_line_events), or at the key wait the row the output left (set_key_wait_row), the
 //     result the user is to see before pressing the key. Whether the shell wrote lines of its own
@@ -350,9 +354,24 @@ termios key_settings() {
   return key;                                       // output settings stay as they were
 }
 
-// Puts the user's settings back, if the program's are in force.
+// Whether standard input is the controlling terminal and some other process group has it.
+bool in_background();
+
+// Whether the terminal has the settings the program last put on it.
+bool has_own_settings() {
+  termios now{};
+  return terminal.own_known && tcgetattr(STDIN_FILENO, &now) == 0 &&
+         same_settings(now, terminal.own_settings);
+}
+
+// Puts the user's settings back, if the program's are in force. In the background (stopped by
+// SIGSTOP, then ended there, as a shell's kill of a stopped job does) the terminal is the shell's,
+// which may have put settings of its own on it since: the user's go back only where the
+// program's own are still there.
 void give_back() {
-  if (has_our_settings != 0) apply(terminal.user_settings);
+  if (has_our_settings != 0 && (!in_background() || has_own_settings())) {
+    apply(terminal.user_settings);
+  }
   has_our_settings = 0;
 }
 
@@ -376,7 +395,6 @@ void restore_at_once(int signal_number) {
 void stop_by(int signal_number);
 [[noreturn]] void end_by(int signal_number);
 
-// Whether standard input is the controlling terminal and some other process group has it.
 bool in_background() {
   const pid_t foreground = tcgetpgrp(STDIN_FILENO);
   return foreground != -1 && foreground != getpgrp();
