@@ -343,6 +343,20 @@ bool at_shell_prompt(const Screen& s) {
   return asks(s, "$>");
 }
 
+// In a pane with an interactive shell: the shell's settings recorded, the program run from it in
+// the foreground (through sh -c, which records its process id and becomes the program), once its
+// first prompt shows. Gives the program's process id.
+pid_t run_from_the_shell(Pane& pane) {
+  const std::string binary = std::string{"'"} + SREDNIA_BINARY + "'";
+  Screen last;
+  EXPECT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+  pane.type("stty -g >before; sh -c 'echo $$ >pid; exec \"$0\"' " + binary);
+  pane.press("Enter");
+  const pid_t program = pane.program();
+  EXPECT_TRUE(shows(pane, {kTitle1, kTitle2, std::string{kCountPrompt}}, 29, 2));
+  return program;
+}
+
 TEST_P(JobControlTest, GoesOnWhereItWasOnceInTheForeground) {
   const Stop stop = GetParam().stop;
   const std::string binary = std::string{"'"} + SREDNIA_BINARY + "'";
@@ -545,14 +559,10 @@ struct KilledJob {
 class KilledJobTest : public testing::TestWithParam<KilledJob> {};
 
 TEST_P(KilledJobTest, LeavesTheShellItsSettings) {
-  const std::string binary = std::string{"'"} + SREDNIA_BINARY + "'";
   Pane pane(Start{.shell = GetParam().shell});
+  const pid_t program = run_from_the_shell(pane);
+  ASSERT_FALSE(HasFailure());
   Screen last;
-  ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
-  pane.type("stty -g >before; sh -c 'echo $$ >pid; exec \"$0\"' " + binary);
-  pane.press("Enter");
-  const pid_t program = pane.program();
-  ASSERT_TRUE(shows(pane, {kTitle1, kTitle2, std::string{kCountPrompt}}, 29, 2));
   pane.type("1");
   pane.press("Enter");
   ASSERT_TRUE(pane.wait_until([](const Screen& s) { return asks(s, grade_prompt(1)); }, last))
@@ -986,14 +996,10 @@ TEST(screen, CtrlCWhileTypingEndsTheRun) {
 // Stopped from outside while a line is typed, and brought back with fg: the prompt and the line
 // are shown again, with the cursor where it was, and editing goes on.
 TEST(screen, AStopWhileTypingShowsTheLineAgainOnFg) {
-  const std::string binary = std::string{"'"} + SREDNIA_BINARY + "'";
   Pane pane(Start{.shell = "bash --norc --noprofile -i"});
+  const pid_t program = run_from_the_shell(pane);
+  ASSERT_FALSE(HasFailure());
   Screen last;
-  ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
-  pane.type("stty -g >before; sh -c 'echo $$ >pid; exec \"$0\"' " + binary);
-  pane.press("Enter");
-  const pid_t program = pane.program();
-  ASSERT_TRUE(shows(pane, {kTitle1, kTitle2, std::string{kCountPrompt}}, 29, 2));
   ASSERT_TRUE(edit(pane, kCountPrompt, 2, {"01", "Left", "01", 1}));
   kill(program, SIGTSTP);
   ASSERT_TRUE(becomes_stopped(program));
