@@ -7,8 +7,8 @@
 #
 # Nothing of a C or C++ runtime library exists for this target: the start-up, the memory
 # functions, the 64-bit division and the float arithmetic are the program's own
-# (src/console/dos/). Of the standard library only headers are used, those of the host's GCC,
-# whose parts that need no compiled library work the same here.
+# (src/console/dos/runtime/). Of the standard library only headers are used, those of the host's
+# GCC, whose parts that need no compiled library work the same here.
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 set(SREDNIA_DOS ON)

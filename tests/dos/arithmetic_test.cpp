@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "console/dos/divide64.h"
-#include "console/dos/soft_float.h"
+#include "console/dos/runtime/divide64.h"
+#include "console/dos/runtime/soft_float.h"
 
 namespace {
 

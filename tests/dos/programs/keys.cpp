@@ -24,7 +24,7 @@
 #include <cstdint>
 
 #include "console/dos/handles.h"
-#include "console/dos/program_start.h"
+#include "console/dos/runtime/program_start.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "console/dos/program_start.h"
+#include "console/dos/runtime/program_start.h"
 
 // NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): the linker's names
 extern "C" {

@@ -1,4 +1,4 @@
-#include "console/dos/soft_float.h"
+#include "console/dos/runtime/soft_float.h"
 
 #include <bit>
 #include <utility>

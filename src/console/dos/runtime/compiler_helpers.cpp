@@ -7,8 +7,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "console/dos/divide64.h"
-#include "console/dos/soft_float.h"
+#include "console/dos/runtime/divide64.h"
+#include "console/dos/runtime/soft_float.h"
 
 namespace {
 

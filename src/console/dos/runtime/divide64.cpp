@@ -1,4 +1,4 @@
-#include "console/dos/divide64.h"
+#include "console/dos/runtime/divide64.h"
 
 #include <bit>
 
