@@ -25,6 +25,7 @@
 
 #include "console/dos/handles.h"
 #include "console/dos/runtime/program_start.h"
+#include "dos_calls.h"
 
 namespace {
 
@@ -110,8 +111,6 @@ extern "C" {
 [[gnu::used]] std::uint32_t keys_old_int16 = 0;
 [[gnu::used]] std::uint16_t keys_saved_ss = 0;
 [[gnu::used]] std::uint32_t keys_saved_esp = 0;
-[[gnu::used]] std::uint16_t keys_saved_exec_ss = 0;
-[[gnu::used]] std::uint32_t keys_saved_exec_esp = 0;
 [[gnu::used, gnu::aligned(4)]] unsigned char keys_hook_stack[2048];
 void keys_int16();
 }
@@ -165,77 +164,9 @@ namespace {
 
 using console::dos::HandleReader;
 using console::dos::HandleWriter;
+using namespace dos_calls;
 
-struct DosCall {
-  std::uint16_t ax;
-  bool failed;
-};
-
-DosCall open_file(const char* name, bool create) {
-  std::uint16_t ax = create ? 0x3c00 : 0x3d00;
-  std::uint8_t carry = 0;
-  asm volatile("int $0x21\n\tsetc %1"
-               : "+a"(ax), "=qm"(carry)
-               : "c"(0), "d"(name)
-               : "memory", "cc");
-  return {ax, carry != 0};
-}
-
-void close_handle(std::uint16_t handle) {
-  std::uint16_t ax = 0x3e00;
-  asm volatile("int $0x21" : "+a"(ax) : "b"(handle) : "cc");
-}
-
-// The program's command line, split at blanks into at most four words.
-struct Words {
-  char text[128];
-  const char* word[4];
-  std::size_t count = 0;
-};
-
-void split_command_line(Words& w) {
-  const auto* tail = reinterpret_cast<const volatile char*>(0x80);
-  const std::size_t size = static_cast<unsigned char>(tail[0]);
-  bool in_word = false;
-  for (std::size_t i = 0; i < size && i < sizeof w.text - 1; ++i) {
-    const char c = tail[1 + i];
-    if (c == ' ' || c == '\t' || c == '\r') {
-      w.text[i] = '\0';
-      in_word = false;
-    } else {
-      w.text[i] = c;
-      if (!in_word && w.count < 4) w.word[w.count++] = &w.text[i];
-      in_word = true;
-    }
-  }
-  w.text[size < sizeof w.text ? size : sizeof w.text - 1] = '\0';
-}
-
-std::uint32_t get_vector(std::uint8_t number) {
-  std::uint16_t ax = static_cast<std::uint16_t>(0x3500 | number);
-  std::uint16_t es = 0;
-  std::uint16_t bx = 0;
-  asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %1\n\tpopw %%es"
-               : "+a"(ax), "=r"(es), "=b"(bx)
-               :
-               : "cc");
-  return static_cast<std::uint32_t>(es) << 16 | bx;
-}
-
-void set_vector(std::uint8_t number, std::uint32_t far_address) {
-  std::uint16_t ax = static_cast<std::uint16_t>(0x2500 | number);
-  asm volatile("pushw %%ds\n\tmovw %%cx, %%ds\n\tint $0x21\n\tpopw %%ds"
-               : "+a"(ax)
-               : "c"(static_cast<std::uint16_t>(far_address >> 16)),
-                 "d"(static_cast<std::uint16_t>(far_address))
-               : "cc");
-}
-
-std::uint16_t our_segment() {
-  std::uint16_t cs = 0;
-  asm("movw %%cs, %0" : "=r"(cs));
-  return cs;
-}
+constexpr char kProgram[] = "SREDNIA.COM";
 
 // Fills the screen with a pattern and puts the cursor on a cell of `attribute`.
 void prepare_screen(std::uint8_t attribute) {
@@ -247,59 +178,6 @@ void prepare_screen(std::uint8_t attribute) {
   asm volatile("int $0x10" : "+a"(ax) : "b"(0), "d"(10 << 8 | 40) : "cc");
   ax = 0x0900 | '*';
   asm volatile("int $0x10" : "+a"(ax) : "b"(attribute), "c"(1) : "cc");
-}
-
-struct ExecBlock {
-  std::uint16_t environment;
-  std::uint16_t tail_offset;
-  std::uint16_t tail_segment;
-  std::uint16_t fcb1_offset;
-  std::uint16_t fcb1_segment;
-  std::uint16_t fcb2_offset;
-  std::uint16_t fcb2_segment;
-};
-
-const char kProgram[] = "SREDNIA.COM";
-const char kEmptyTail[] = {0, '\r'};
-
-// Runs the program and gives its exit code (int 21h AH=4Dh), or FFFF when it could not start.
-std::uint16_t run_program() {
-  const std::uint16_t segment = our_segment();
-  static ExecBlock block;
-  block = {0,       static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(kEmptyTail)),
-           segment, 0x5c,
-           segment, 0x6c,
-           segment};
-  std::uint16_t ax = 0x4b00;
-  std::uint8_t carry = 0;
-  // DOS may return with any register changed but CS and IP: the stack is put back by hand.
-  asm volatile(
-      "pushl %%ebp\n\t"
-      "pushw %%ds\n\t"
-      "pushw %%es\n\t"
-      "movw %%ss, %%cs:keys_saved_exec_ss\n\t"
-      "movl %%esp, %%cs:keys_saved_exec_esp\n\t"
-      "int $0x21\n\t"
-      "movw %%cs:keys_saved_exec_ss, %%ss\n\t"
-      "movl %%cs:keys_saved_exec_esp, %%esp\n\t"
-      "popw %%es\n\t"
-      "popw %%ds\n\t"
-      "popl %%ebp\n\t"
-      "setc %1\n\t"
-      "cld"
-      : "+a"(ax), "=qm"(carry)
-      : "d"(kProgram), "b"(&block)
-      : "ecx", "esi", "edi", "memory", "cc");
-  if (carry != 0) return 0xffff;
-  ax = 0x4d00;
-  asm volatile("int $0x21" : "+a"(ax) : : "cc");
-  return ax;
-}
-
-void shrink_memory() {
-  // This program keeps its 64 KiB segment (4096 paragraphs), the rest is the program's.
-  std::uint16_t ax = 0x4a00;
-  asm volatile("int $0x21" : "+a"(ax) : "b"(0x1000) : "cc");
 }
 
 // Takes all free memory but `paragraphs`, until this program ends.
@@ -392,7 +270,7 @@ int main() {
                          static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(&keys_int16)));
   }
   if (close_output) close_handle(console::dos::kStandardOutput);
-  const std::uint16_t exit_code = run_program();
+  const std::uint16_t exit_code = run_program(kProgram);
   set_vector(0x16, keys_old_int16);
   take_snapshot();
   const bool buffer_empty = bios_buffer_empty();
