@@ -1,7 +1,6 @@
 #include "console/number_text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
 namespace console {
@@ -18,6 +17,7 @@ constexpr unsigned kFractionBits = 23;
 // them compares the values. Tests check it against the exact decimal expansion.
 constexpr std::uint32_t kSmallestFixedBits = 0x38d1b718u;
 
+constexpr std::uint32_t kTenThousand = 10000;
 constexpr std::uint32_t kMillion = 1000000;
 constexpr std::uint32_t kTenMillion = 10 * kMillion;
 constexpr std::uint32_t kBillion = 1000 * kMillion;
@@ -52,17 +52,19 @@ class ExactMagnitude {
     return static_cast<std::uint32_t>(carry);
   }
 
-  // Divides the integer part by `divisor`, at most 10^9, and gives the remainder: its last
-  // digits. The remainder carried into each limb is below the divisor, so remainder * 2^32 +
-  // limb < 2^62.
-  std::uint32_t divide_whole(std::uint32_t divisor) {
-    std::uint64_t remainder = 0;
+  // Divides the integer part by 10^4 and gives the remainder: its last four digits. Each limb is
+  // divided in two halves of 16 bits, the remainder carried into a half being below 10^4 < 2^14,
+  // so that every division is one of 32 bits by 32: a single instruction on every target, the
+  // 386 of the DOS build included, which has no division of 64 bits.
+  std::uint32_t divide_whole_by_10000() {
+    std::uint32_t remainder = 0;
     for (unsigned i = kLimbs; i-- > kPoint;) {
-      const std::uint64_t part = remainder << 32 | limb_[i];
-      limb_[i] = static_cast<std::uint32_t>(part / divisor);
-      remainder = part % divisor;
+      const std::uint32_t high = remainder << 16 | limb_[i] >> 16;
+      const std::uint32_t low = (high % kTenThousand) << 16 | (limb_[i] & 0xffff);
+      limb_[i] = (high / kTenThousand) << 16 | low / kTenThousand;
+      remainder = low % kTenThousand;
     }
-    return static_cast<std::uint32_t>(remainder);
+    return remainder;
   }
 
   [[nodiscard]] bool whole_is_zero() const {
@@ -122,15 +124,15 @@ char* write_fixed(ExactMagnitude magnitude, char* out) {
     millionths = 0;
     magnitude.add_one_to_whole();
   }
-  // The integer part in groups of nine digits, from the end: below 2^128 < 10^39, it has at
-  // most five of them.
-  std::uint32_t groups[5];
+  // The integer part in groups of four digits, from the end: below 2^128 < 10^40, it has at
+  // most ten of them.
+  std::uint32_t groups[10];
   unsigned count = 0;
   do {
-    groups[count++] = magnitude.divide_whole(kBillion);
+    groups[count++] = magnitude.divide_whole_by_10000();
   } while (!magnitude.whole_is_zero());
   out = write_digits(groups[--count], 1, out);
-  while (count > 0) out = write_digits(groups[--count], 9, out);
+  while (count > 0) out = write_digits(groups[--count], 4, out);
   return write_decimals(millionths, out);
 }
 
@@ -168,9 +170,19 @@ char* write_scientific(ExactMagnitude magnitude, char* out) {
 
 }  // namespace
 
+// The digits from the last one back, at the end of `room`: only decimal is ever written, and this
+// is all of it (a library conversion brings every base along, with its tables).
 std::string_view int16_text(std::int16_t value, char (&room)[kNumberTextSize]) {
-  const auto result = std::to_chars(room, room + kNumberTextSize, value);
-  return {room, static_cast<std::size_t>(result.ptr - room)};
+  char* const end = room + kNumberTextSize;
+  char* first = end;
+  const auto bits = static_cast<std::uint16_t>(value);
+  auto magnitude = static_cast<std::uint16_t>(value < 0 ? 0u - bits : bits);
+  do {
+    *--first = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--first = '-';
+  return {first, static_cast<std::size_t>(end - first)};
 }
 
 // Everything is decided from the float's bits, and the digits are worked out with integers

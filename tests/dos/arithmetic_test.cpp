@@ -1,7 +1,7 @@
-// The DOS build's own float arithmetic and 64-bit division, against the host processor's: every
-// 16-bit integer and a wide sample of 32-bit ones converted, millions of sums and quotients of
-// random and chosen operands (zeros, subnormal numbers, ties, overflow, infinities, NaNs). A NaN
-// result must be a NaN; every other result must be the same bits.
+// The DOS build's own float arithmetic, against the host processor's: every 16-bit integer and a
+// wide sample of 32-bit ones converted, millions of sums and quotients of random and chosen
+// operands (zeros, subnormal numbers, ties, overflow, infinities, NaNs). A NaN result must be a
+// NaN; every other result must be the same bits.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@
 #include <random>
 #include <vector>
 
-#include "console/dos/runtime/divide64.h"
 #include "console/dos/runtime/soft_float.h"
 
 namespace {
@@ -126,19 +125,6 @@ TEST(dos_float, ThirtyTwoBitIntegersRoundToNearestEven) {
     const auto i = static_cast<std::int32_t>(u);
     ASSERT_EQ(float_from_int(i), bits(static_cast<float>(i))) << i;
     ASSERT_EQ(float_from_unsigned(u), bits(static_cast<float>(u))) << u;
-  }
-}
-
-TEST(dos_division, SixtyFourBitQuotientsAndRemainders) {
-  std::mt19937_64 random(99);
-  for (int i = 0; i < 2'000'000; ++i) {
-    // Operands of every width, so that every path of the division is taken.
-    const std::uint64_t n = random() >> (random() % 64);
-    std::uint64_t d = random() >> (random() % 64);
-    if (d == 0) d = 1;
-    const Quotient64 q = divide(n, d);
-    ASSERT_EQ(q.quotient, n / d) << n << " / " << d;
-    ASSERT_EQ(q.remainder, n % d) << n << " % " << d;
   }
 }
 

@@ -27,4 +27,4 @@ echo "SREDNIA.COM: $size bytes"
 
 cmake -S . -B "$host" -DSREDNIA_WERROR=ON -DSREDNIA_DOS_BUILD_DIR="$PWD/$dos"
 cmake --build "$host" -j 4 --target dos_test dos_arithmetic_test
-ctest --test-dir "$host" --output-on-failure -j 4 -R '^(dos|dos_float|dos_division)\.'
+ctest --test-dir "$host" --output-on-failure -j 4 -R '^(dos|dos_float)\.'

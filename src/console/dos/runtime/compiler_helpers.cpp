@@ -1,18 +1,15 @@
 // The functions that the compiler's code calls for what the 386 does not do in one instruction:
-// the 64-bit division, and the float operations (the program is built without the coprocessor,
-// so that each result is rounded to single precision). These are the ones the program's code
-// makes: a sum, a quotient and an integer made a float; should it come to need another, the link
-// fails and names it. Each one hands over to divide64.cpp or soft_float.cpp.
+// the float operations (the program is built without the coprocessor, so that each result is
+// rounded to single precision). These are the ones the program's code makes: a sum, a quotient
+// and an integer made a float; should it come to need another, the link fails and names it.
+// Each one hands over to soft_float.cpp.
 
 #include <bit>
 #include <cstdint>
 
-#include "console/dos/runtime/divide64.h"
 #include "console/dos/runtime/soft_float.h"
 
 namespace {
-
-using console::dos::divide;
 
 std::uint32_t bits(float f) {
   return std::bit_cast<std::uint32_t>(f);
@@ -27,9 +24,6 @@ float value(std::uint32_t b) {
 // NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" {
 
-std::uint64_t __udivdi3(std::uint64_t a, std::uint64_t b) {
-  return divide(a, b).quotient;
-}
 float __addsf3(float a, float b) {
   return value(console::dos::float_add(bits(a), bits(b)));
 }
