@@ -1,6 +1,7 @@
 #include "console/number_text.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace console {
@@ -19,7 +20,6 @@ constexpr std::uint32_t kSmallestFixedBits = 0x38d1b718u;
 
 constexpr std::uint32_t kTenThousand = 10000;
 constexpr std::uint32_t kMillion = 1000000;
-constexpr std::uint32_t kTenMillion = 10 * kMillion;
 constexpr std::uint32_t kBillion = 1000 * kMillion;
 
 // The magnitude of a finite float, exactly, as a binary fixed-point number of 32-bit limbs: five
@@ -71,9 +71,10 @@ class ExactMagnitude {
     return std::all_of(limb_ + kPoint, limb_ + kLimbs, [](std::uint32_t l) { return l == 0; });
   }
 
-  // Adds one to the integer part, for a rounding that carried out of the decimals. Only a
-  // magnitude with a fraction rounds, and that is below 2^24: the carry stays in the lowest limb.
-  void add_one_to_whole() { ++limb_[kPoint]; }
+  // Adds `n` to the integer part: a digit that a product carried across the point, or the one a
+  // rounding carried out of the decimals. Either is added to an integer part below 2^24 (only a
+  // magnitude with a fraction rounds, and that is below 2^24), so it stays in the lowest limb.
+  void add_to_whole(std::uint32_t n) { limb_[kPoint] += n; }
 
   // Whether the digits taken so far, the last of them `last_digit`, round up: adding 5 units of
   // the next decimal carries into them when the fraction left is at least one half. When it is
@@ -97,13 +98,22 @@ class ExactMagnitude {
   unsigned low_;
 };
 
+// Writes n in decimal backwards, its last digit just before `end`, with zeros in front of it up
+// to `width` digits, and gives where its first digit went.
+char* digits_ending_at(std::uint32_t n, unsigned width, char* end) {
+  char* first = end;
+  do {
+    *--first = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0 || end - first < static_cast<std::ptrdiff_t>(width));
+  return first;
+}
+
 // Writes n in decimal, with zeros in front of it up to `width` digits.
 char* write_digits(std::uint32_t n, unsigned width, char* out) {
-  char* const first = out;
-  for (unsigned written = 0; n != 0 || written < width; ++written, n /= 10) {
-    *out++ = static_cast<char>('0' + n % 10);
-  }
-  std::reverse(first, out);
+  char digits[10];  // 2^32 has ten
+  char* const end = digits + sizeof digits;
+  for (const char* d = digits_ending_at(n, width, end); d != end; ++d) *out++ = *d;
   return out;
 }
 
@@ -122,7 +132,7 @@ char* write_fixed(ExactMagnitude magnitude, char* out) {
   std::uint32_t millionths = magnitude.times(kMillion);
   if (magnitude.rounds_up(millionths % 10) && ++millionths == kMillion) {
     millionths = 0;
-    magnitude.add_one_to_whole();
+    magnitude.add_to_whole(1);
   }
   // The integer part in groups of four digits, from the end: below 2^128 < 10^40, it has at
   // most ten of them.
@@ -136,33 +146,28 @@ char* write_fixed(ExactMagnitude magnitude, char* out) {
   return write_decimals(millionths, out);
 }
 
-// Scientific notation, for a magnitude below 0.0001 (so its integer part is zero): the first
-// decimal that is not zero, in the XX-th place after the point, and the six after it, rounded,
-// are written d.dddddd and then e-XX. XX lies between 45 (the smallest float, 1.4e-45) and 4
-// (for a magnitude that rounds up to 1e-04): the exponent is always negative, of two digits.
+// Scientific notation, for a magnitude below 0.0001 (so its integer part is zero): the magnitude
+// is multiplied by ten until its first digit that is not zero stands before the point, in the
+// XX-th multiplication, and is then written as in fixed notation, d.dddddd, and e-XX after it.
+// XX lies between 45 (the smallest float, 1.4e-45) and 4: a d.dddddd that rounds up to 10
+// (9.99999974e-05, the float nearest to 0.0001, does) is written 1, and the exponent made one
+// less. The exponent is therefore always negative, of two digits.
 char* write_scientific(ExactMagnitude magnitude, char* out) {
-  // The zeros in front: nine at a time as long as nine follow, then those in front of the first
-  // digit of the next nine, which are not all zero.
-  unsigned zeros = 0;
-  std::uint32_t next_nine = 0;
-  for (ExactMagnitude ahead = magnitude; (next_nine = ahead.times(kBillion)) == 0;) {
-    magnitude = ahead;
-    zeros += 9;
+  // Nine zeros at a time as long as nine follow, then one digit at a time.
+  unsigned exponent = 0;
+  for (ExactMagnitude ahead = magnitude; ahead.times(kBillion) == 0; magnitude = ahead) {
+    exponent += 9;
   }
-  std::uint32_t skip = 1;
-  for (std::uint32_t below = kBillion / 10; next_nine < below; below /= 10) {
-    skip *= 10;
-    ++zeros;
-  }
-  magnitude.times(skip);
-  unsigned exponent = zeros + 1;  // the first digit stands for 10^-exponent
-  std::uint32_t digits = magnitude.times(kTenMillion);
-  if (magnitude.rounds_up(digits % 10) && ++digits == kTenMillion) {  // carried d up to 10
-    digits = kMillion;
+  do {
+    magnitude.add_to_whole(magnitude.times(10));
+    ++exponent;
+  } while (magnitude.whole_is_zero());
+  char* const first = out;
+  out = write_fixed(magnitude, out);
+  if (out - first == 2) {  // "10"
+    out = first + 1;
     --exponent;
   }
-  *out++ = static_cast<char>('0' + digits / kMillion);
-  out = write_decimals(digits % kMillion, out);
   *out++ = 'e';
   *out++ = '-';
   return write_digits(exponent, 2, out);
@@ -170,17 +175,12 @@ char* write_scientific(ExactMagnitude magnitude, char* out) {
 
 }  // namespace
 
-// The digits from the last one back, at the end of `room`: only decimal is ever written, and this
-// is all of it (a library conversion brings every base along, with its tables).
+// Only decimal is ever written, and this is all of it: a library conversion brings every base
+// along, with its tables. The digits are written backwards, from the end of `room`.
 std::string_view int16_text(std::int16_t value, char (&room)[kNumberTextSize]) {
   char* const end = room + kNumberTextSize;
-  char* first = end;
   const auto bits = static_cast<std::uint16_t>(value);
-  auto magnitude = static_cast<std::uint16_t>(value < 0 ? 0u - bits : bits);
-  do {
-    *--first = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  char* first = digits_ending_at(static_cast<std::uint16_t>(value < 0 ? 0u - bits : bits), 1, end);
   if (value < 0) *--first = '-';
   return {first, static_cast<std::size_t>(end - first)};
 }

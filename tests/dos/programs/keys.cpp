@@ -87,7 +87,7 @@ void take_snapshot() {
 // The hooked int 16h, on a stack of its own with all segments ours: the next key for a read
 // (AH=00h, 10h) or a look (AH=01h, 11h), taking the snapshots that come before it. The key in
 // the low word; bit 16 set for a look that finds no key.
-extern "C" std::uint32_t keys_next_key(std::uint32_t ax) {
+extern "C" [[gnu::used]] std::uint32_t keys_next_key(std::uint32_t ax) {
   const std::uint32_t function = (ax >> 8) & 0xff;
   const bool look = function == 0x01 || function == 0x11;
   while (script_next < script_size && script[script_next] == kSnapshotMark) {
@@ -142,8 +142,7 @@ extern "C" [[gnu::naked, gnu::used]] void keys_int16() {
       "movw %dx, %es\n\t"
       "movw %dx, %ss\n\t"
       "movl $keys_hook_stack+2048, %esp\n\t"
-      "movzwl %ax, %eax\n\t"
-      "pushl %eax\n\t"
+      "movzwl %ax, %eax\n\t"  // the argument, in EAX (-mregparm)
       "calll keys_next_key\n\t"
       "movw %cs:keys_saved_ss, %ss\n\t"
       "movl %cs:keys_saved_esp, %esp\n\t"

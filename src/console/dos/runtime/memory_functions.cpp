@@ -1,28 +1,47 @@
 // The memory and string functions that the compiler's code calls: no C library is linked in, and
-// these three are all that the program's code asks for.
-// Simple byte loops; the program moves a few kilobytes at most.
+// these four are all that the program's code asks for. Each is one string instruction of the
+// processor, which works on DS:SI and ES:DI (DS and ES both the program's one segment, from the
+// start) and counts in CX, forwards (the start-up clears the direction flag). An offset and a
+// count in the segment fit in 16 bits; the registers' high halves, zero, are left so.
 
 #include <cstddef>
+#include <cstdint>
 
 extern "C" {
 
 void* memcpy(void* destination, const void* source, std::size_t size) {
-  auto* to = static_cast<unsigned char*>(destination);
-  const auto* from = static_cast<const unsigned char*>(source);
-  while (size-- != 0) *to++ = *from++;
+  void* to = destination;
+  asm volatile("rep movsb" : "+D"(to), "+S"(source), "+c"(size) : : "memory");
   return destination;
 }
 
+// Four bytes at a time, then the rest.
 void* memset(void* destination, int value, std::size_t size) {
-  auto* to = static_cast<unsigned char*>(destination);
-  while (size-- != 0) *to++ = static_cast<unsigned char>(value);
+  void* to = destination;
+  std::size_t words = size / 4;
+  const std::uint32_t four = static_cast<std::uint8_t>(value) * 0x01010101u;
+  std::size_t rest = size % 4;
+  asm volatile("rep stosl\n\tmovl %[rest], %%ecx\n\trep stosb"
+               : "+D"(to), "+c"(words)
+               : "a"(four), [rest] "rm"(rest)
+               : "memory");
   return destination;
+}
+
+void* memchr(const void* bytes, int value, std::size_t size) {
+  if (size == 0) return nullptr;
+  const void* after = bytes;
+  bool found = false;  // ZF: the scan stopped on a byte equal to AL, and DI is one past it
+  asm volatile("repne scasb" : "+D"(after), "+c"(size), "=@ccz"(found) : "a"(value) : "memory");
+  return found ? const_cast<char*>(static_cast<const char*>(after) - 1) : nullptr;
 }
 
 std::size_t strlen(const char* text) {
-  std::size_t size = 0;
-  while (text[size] != '\0') ++size;
-  return size;
+  const char* end = text;
+  std::size_t count = 0xffff;
+  // Scans up to the NUL and past it.
+  asm volatile("repne scasb" : "+D"(end), "+c"(count) : "a"(0) : "memory", "cc");
+  return static_cast<std::size_t>(end - text) - 1;
 }
 
 }  // extern "C"

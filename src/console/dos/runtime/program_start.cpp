@@ -3,7 +3,9 @@
 // share the 64 KiB, and a pointer is an offset in it. The compiler's code uses the 386's 32-bit
 // registers, so the stack pointer's high half must be zero, and the direction flag clear.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "console/dos/runtime/program_start.h"
 
@@ -58,8 +60,30 @@ extern "C" [[gnu::naked, gnu::used, gnu::section(".text.start")]] void _start() 
       ".ascii \"Not enough memory\\r\\n$\"");
 }
 
-extern "C" void srednia_dos_run() {
-  for (char* p = __bss_start; p != __bss_end; ++p) *p = 0;
+namespace {
+
+// Whether a coprocessor is there, found as Intel's manuals say: with none, the 386 stores no
+// status word and no control word for FNSTSW and FNSTCW; and the BIOS of a PC without one sets
+// the emulation bit (EM) of the machine status word, with which the coprocessor's instructions
+// would trap instead, so that bit is looked at first.
+bool find_coprocessor() {
+  constexpr std::uint16_t kEmulate = 0x0004;
+  std::uint16_t machine_status = 0;
+  asm("smsw %0" : "=r"(machine_status));
+  if ((machine_status & kEmulate) != 0) return false;
+  std::uint16_t status = 0x5a5a;
+  std::uint16_t control = 0;
+  asm volatile("fninit\n\tfnstsw %0\n\tfnstcw %1" : "+m"(status), "=m"(control));
+  return (status & 0xff) == 0 && (control & 0x103f) == 0x003f;
+}
+
+}  // namespace
+
+bool console::dos::has_coprocessor = false;
+
+extern "C" [[gnu::used]] void srednia_dos_run() {
+  std::memset(__bss_start, 0, static_cast<std::size_t>(__bss_end - __bss_start));
+  console::dos::has_coprocessor = find_coprocessor();
   for (StaticConstructor* c = __init_array_start; c != __init_array_end; ++c) (*c)();
   const int status = main();
   const auto exit_status = static_cast<std::uint8_t>(console::dos::finish_run(status));
