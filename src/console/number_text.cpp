@@ -67,9 +67,7 @@ class ExactMagnitude {
     return remainder;
   }
 
-  [[nodiscard]] bool whole_is_zero() const {
-    return std::all_of(limb_ + kPoint, limb_ + kLimbs, [](std::uint32_t l) { return l == 0; });
-  }
+  [[nodiscard]] bool whole_is_zero() const { return !any_bit(kPoint, kLimbs); }
 
   // Adds `n` to the integer part: a digit that a product carried across the point, or the one a
   // rounding carried out of the decimals. Either is added to an integer part below 2^24 (only a
@@ -83,12 +81,18 @@ class ExactMagnitude {
   [[nodiscard]] bool rounds_up(std::uint32_t last_digit) const {
     constexpr std::uint32_t kHalf = 0x80000000u;
     if (limb_[kPoint - 1] != kHalf) return limb_[kPoint - 1] > kHalf;
-    const bool beyond_half =
-        std::any_of(limb_, limb_ + kPoint - 1, [](std::uint32_t l) { return l != 0; });
-    return beyond_half || last_digit % 2 != 0;
+    return any_bit(0, kPoint - 1) || last_digit % 2 != 0;  // beyond one half, or a tie
   }
 
  private:
+  // Whether a limb from `first` up to `last` (excluded) holds a bit. (A loop, where the
+  // library's search would be unrolled: this is no inner loop, and the code stays small.)
+  [[nodiscard]] bool any_bit(unsigned first, unsigned last) const {
+    std::uint32_t bits = 0;
+    for (unsigned i = first; i < last; ++i) bits |= limb_[i];
+    return bits != 0;
+  }
+
   static constexpr unsigned kPoint = 5;
   static constexpr unsigned kLimbs = 2 * kPoint;
   std::uint32_t limb_[kLimbs] = {};
@@ -128,7 +132,7 @@ char* write_decimals(std::uint32_t millionths, char* out) {
 }
 
 // Fixed notation: the integer part, and six decimals rounded.
-char* write_fixed(ExactMagnitude magnitude, char* out) {
+char* write_fixed(ExactMagnitude& magnitude, char* out) {
   std::uint32_t millionths = magnitude.times(kMillion);
   if (magnitude.rounds_up(millionths % 10) && ++millionths == kMillion) {
     millionths = 0;
@@ -152,7 +156,7 @@ char* write_fixed(ExactMagnitude magnitude, char* out) {
 // XX lies between 45 (the smallest float, 1.4e-45) and 4: a d.dddddd that rounds up to 10
 // (9.99999974e-05, the float nearest to 0.0001, does) is written 1, and the exponent made one
 // less. The exponent is therefore always negative, of two digits.
-char* write_scientific(ExactMagnitude magnitude, char* out) {
+char* write_scientific(ExactMagnitude& magnitude, char* out) {
   // Nine zeros at a time as long as nine follow, then one digit at a time.
   unsigned exponent = 0;
   for (ExactMagnitude ahead = magnitude; ahead.times(kBillion) == 0; magnitude = ahead) {
@@ -207,7 +211,7 @@ std::string_view float_text(float value, char (&room)[kNumberTextSize]) {
       const std::uint32_t biased = magnitude >> kFractionBits;
       const std::uint32_t fraction = magnitude & ((1u << kFractionBits) - 1);
       const std::uint32_t m = biased != 0 ? fraction | 1u << kFractionBits : fraction;
-      const ExactMagnitude exact(m, std::max<std::uint32_t>(biased, 1) + 10);
+      ExactMagnitude exact(m, std::max<std::uint32_t>(biased, 1) + 10);
       last = magnitude >= kSmallestFixedBits ? write_fixed(exact, last)
                                              : write_scientific(exact, last);
     }

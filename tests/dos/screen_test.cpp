@@ -310,5 +310,35 @@ TEST(dos, StartsOnlyWithMemoryEnoughForItsStack) {
   }
 }
 
+// Without a coprocessor (as the BIOS shows it: the emulation bit of the machine status word set)
+// the program says so on standard error, the console, also when standard output is redirected,
+// and ends with status 1, having done nothing else: no clear, no prompt, no key read.
+TEST(dos, StartsOnlyWithACoprocessor) {
+  DosBoxRun dosbox("coprocessor");
+  dosbox.put("K.KEY", Script{}.type("3\r5\r4\r4\r").snapshot().type("k").bytes());
+  dosbox.line("KEYS /E K.KEY NONE.RES");
+  dosbox.line("KEYS /E K.KEY NONEFILE.RES >NONE.OUT");
+  dosbox.line("KEYS K.KEY THERE.RES");
+  ASSERT_TRUE(dosbox.run(60)) << "DOSBox did not end: a run hangs";
+
+  for (const char* file : {"NONE.RES", "NONEFILE.RES"}) {
+    SCOPED_TRACE(file);
+    const KeysResult none = decode(dosbox.get(file));
+    ASSERT_TRUE(none.valid);
+    EXPECT_EQ(none.exit_code, 1u);
+    EXPECT_EQ(none.keys_read, 0u);
+    ASSERT_EQ(none.screens.size(), 1u);
+    EXPECT_EQ(none.screens[0].text(10).substr(40, 30), "Needs a math coprocessor (387)");
+    EXPECT_EQ(none.screens[0].text(9), std::string(80, '#'));  // not cleared
+  }
+  EXPECT_EQ(dosbox.get("NONE.OUT"), "");
+
+  // The bit cleared again, the same program runs.
+  const KeysResult there = decode(dosbox.get("THERE.RES"));
+  ASSERT_TRUE(there.valid);
+  EXPECT_EQ(there.exit_code, 0u);
+  EXPECT_EQ(there.keys_read, 10u);
+}
+
 }  // namespace
 }  // namespace dos

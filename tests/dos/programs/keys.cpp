@@ -1,7 +1,7 @@
 // KEYS.COM: runs SREDNIA.COM at a keyboard that types from a script, and keeps what the screen
 // shows meanwhile, for the DOS tests on the host.
 //
-//   KEYS [/Ahh] [/B] [/C] [/Mhhhh] SCRIPT RESULT
+//   KEYS [/Ahh] [/B] [/C] [/E] [/Mhhhh] SCRIPT RESULT
 //
 // SCRIPT holds 16-bit words: each a key as the BIOS gives it (scan code high, character low), or
 // FFFF: take a snapshot of the screen when the program next asks for a key. The keys are given
@@ -10,8 +10,9 @@
 // with a pattern of characters in attribute 4Fh and the cursor put at row 10, column 40 on a cell
 // in attribute 07h, or hh with /A. /B puts the script's keys (at most 15) into the BIOS's own
 // buffer before the run instead, with int 16h left as it is (its snapshot marks are passed
-// over); /C runs the program with its standard output closed; /M
-// leaves it only hhhh paragraphs (16 bytes each) of memory.
+// over); /C runs the program with its standard output closed; /E with the coprocessor's
+// emulation bit (EM) of the machine status word set, as the BIOS of a PC without a coprocessor
+// leaves it; /M leaves it only hhhh paragraphs (16 bytes each) of memory.
 //
 // RESULT gets, in little-endian words: "KS", the exit code (int 21h AH=4Dh: the code low, the way
 // it ended high), the script words read, 1 if the script ran out (keys were then made up to end
@@ -212,6 +213,14 @@ bool dos_input_pending() {
   return (ax & 0xff) != 0;
 }
 
+// The emulation bit (EM, bit 2) of CR0, whose low word is the machine status word.
+void set_emulation_bit(bool set) {
+  std::uint32_t cr0 = 0;
+  asm volatile("movl %%cr0, %0" : "=r"(cr0));
+  cr0 = set ? cr0 | 4u : cr0 & ~4u;
+  asm volatile("movl %0, %%cr0" : : "r"(cr0));
+}
+
 std::uint16_t hex_value(const char* text) {
   unsigned value = 0;
   for (; *text != '\0'; ++text) {
@@ -232,6 +241,7 @@ int main() {
   split_command_line(words);
   std::uint8_t attribute = 0x07;
   bool close_output = false;
+  bool no_coprocessor = false;
   bool through_bios = false;
   std::uint16_t memory_left = 0;
   const char* files[2] = {nullptr, nullptr};
@@ -246,6 +256,8 @@ int main() {
       through_bios = true;
     } else if (w[0] == '/' && (w[1] == 'C' || w[1] == 'c')) {
       close_output = true;
+    } else if (w[0] == '/' && (w[1] == 'E' || w[1] == 'e')) {
+      no_coprocessor = true;
     } else if (file_count < 2) {
       files[file_count++] = w;
     }
@@ -269,7 +281,9 @@ int main() {
                          static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(&keys_int16)));
   }
   if (close_output) close_handle(console::dos::kStandardOutput);
+  if (no_coprocessor) set_emulation_bit(true);
   const std::uint16_t exit_code = run_program(kProgram);
+  if (no_coprocessor) set_emulation_bit(false);
   set_vector(0x16, keys_old_int16);
   take_snapshot();
   const bool buffer_empty = bios_buffer_empty();

@@ -15,16 +15,9 @@ void* memcpy(void* destination, const void* source, std::size_t size) {
   return destination;
 }
 
-// Four bytes at a time, then the rest.
 void* memset(void* destination, int value, std::size_t size) {
   void* to = destination;
-  std::size_t words = size / 4;
-  const std::uint32_t four = static_cast<std::uint8_t>(value) * 0x01010101u;
-  std::size_t rest = size % 4;
-  asm volatile("rep stosl\n\tmovl %[rest], %%ecx\n\trep stosb"
-               : "+D"(to), "+c"(words)
-               : "a"(four), [rest] "rm"(rest)
-               : "memory");
+  asm volatile("rep stosb" : "+D"(to), "+c"(size) : "a"(value) : "memory");
   return destination;
 }
 
