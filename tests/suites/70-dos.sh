@@ -45,5 +45,5 @@ echo "SREDNIA.COM: $size bytes"
 [ "$size" -le 4096 ] || { echo "SREDNIA.COM has grown past 4 KiB" >&2; exit 1; }
 
 cmake -S . -B "$host" -DSREDNIA_WERROR=ON -DSREDNIA_DOS_BUILD_DIR="$PWD/$dos"
-cmake --build "$host" -j 4 --target dos_test dos_arithmetic_test
-ctest --test-dir "$host" --output-on-failure -j 4 -R '^(dos|dos_float)\.'
+cmake --build "$host" -j 4 --target dos_test dos_arithmetic_test dos_handles_test
+ctest --test-dir "$host" --output-on-failure -j 4 -R '^(dos|dos_float|dos_handles)\.'
