@@ -94,7 +94,8 @@ bool DosBoxRun::floppy(char letter, std::string_view file, std::size_t filled) {
 std::string DosBoxRun::floppy_file(std::string_view image, std::string_view file) const {
   const std::string copy = path(file).string() + ".copy";
   std::filesystem::remove(copy);
-  if (!run_tool({SREDNIA_MCOPY, "-n", "-i", path(image).string(), "::" + std::string{file}, copy})) {
+  if (!run_tool(
+          {SREDNIA_MCOPY, "-n", "-i", path(image).string(), "::" + std::string{file}, copy})) {
     return "(missing)";
   }
   std::ifstream in(copy, std::ios::binary);
@@ -105,8 +106,9 @@ bool DosBoxRun::run(int seconds) {
   put("RUN.BAT", batch_);
   const std::string mount = "mount c " + drive_.string();
   const std::string limit = std::to_string(seconds);
-  std::vector<std::string> args{"timeout", "-k", "5",  limit, SREDNIA_DOSBOX, "-noconsole",
-                                "-conf",   SREDNIA_DOSBOX_CONF, "-c", mount};
+  std::vector<std::string> args{"timeout",      "-k",         "5",     limit,
+                                SREDNIA_DOSBOX, "-noconsole", "-conf", SREDNIA_DOSBOX_CONF,
+                                "-c",           mount};
   for (const std::string& m : mounts_) args.insert(args.end(), {"-c", m});
   args.insert(args.end(), {"-c", "c:", "-c", "call RUN.BAT", "-c", "exit"});
   std::vector<char*> argv;

@@ -50,12 +50,9 @@ struct WriteCase {
 TEST(dos_handles, WritesWhatDosTakesAndStopsAtAFullDisk) {
   const std::string text = "Vasha perv programma\r\nvisiliaet srednuu ocenku\r\n";  // 48 bytes
   const WriteCase cases[] = {
-      {"AllAtOnce", {}, true, 1, 48},
-      {"ShortWritesGoOn", {5, 1, 30}, true, 4, 48},
-      {"FullDiskAtOnce", {0}, false, 1, 0},
-      {"FullDiskAfterAShortWrite", {20, 0}, false, 2, 20},
-      {"Refused", {-1}, false, 1, 0},
-      {"RefusedAfterAShortWrite", {7, -1}, false, 2, 7},
+      {"AllAtOnce", {}, true, 1, 48},       {"ShortWritesGoOn", {5, 1, 30}, true, 4, 48},
+      {"FullDiskAtOnce", {0}, false, 1, 0}, {"FullDiskAfterAShortWrite", {20, 0}, false, 2, 20},
+      {"Refused", {-1}, false, 1, 0},       {"RefusedAfterAShortWrite", {7, -1}, false, 2, 7},
   };
   for (const WriteCase& c : cases) {
     SCOPED_TRACE(c.name);

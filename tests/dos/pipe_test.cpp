@@ -83,7 +83,9 @@ TEST(dos, AFullDiskEndsTheRunWithStatusOne) {
     ASSERT_TRUE(dosbox.floppy('D', "DISK.IMG", full ? 313 * 512 - 2 * 512 : 0)) << "mtools failed";
     dosbox.line("SREDNIA <I.TXT >D:\\OUT.TXT");
     dosbox.keep_errorlevel("R.TXT");
-    ASSERT_TRUE(dosbox.run(60)) << "DOSBox did not end: a run hangs";
+    // A program that kept on writing to the full disk would never end; DOSBox 0.74 even fails
+    // on it, with a division by zero of its own.
+    ASSERT_TRUE(dosbox.run(60)) << "DOSBox did not end normally";
 
     const std::string written = dosbox.floppy_file("DISK.IMG", "OUT.TXT");
     if (full) {
