@@ -60,13 +60,15 @@ int DosBoxRun::errorlevel(std::string_view file) const {
 
 namespace {
 
-// Runs a program with `args`, its output thrown away; true when it ended with status 0.
-bool run_tool(std::vector<std::string> args) {
+// Runs a program with `args` in the directory `where`, its output thrown away; true when it ended
+// with status 0.
+bool run_tool(std::vector<std::string> args, const std::filesystem::path& where = ".") {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   const pid_t child = fork();
   if (child == 0) {
+    if (chdir(where.c_str()) != 0) _exit(126);
     if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
     execv(argv[0], argv.data());
     _exit(127);
@@ -89,6 +91,10 @@ bool DosBoxRun::floppy(char letter, std::string_view file, std::size_t filled) {
   }
   mounts_.push_back(std::string("imgmount ") + letter + " " + image + " -t floppy");
   return true;
+}
+
+bool DosBoxRun::unpack(const std::filesystem::path& zip) {
+  return run_tool({SREDNIA_CMAKE, "-E", "tar", "xf", zip.string()}, drive_);
 }
 
 std::string DosBoxRun::floppy_file(std::string_view image, std::string_view file) const {

@@ -25,6 +25,10 @@ class DosBoxRun {
   // 512 bytes) with mtools, then fills it with a file of `filled` bytes; and mounts it as drive
   // `letter` for the run. False when mtools failed.
   bool floppy(char letter, std::string_view file, std::size_t filled);
+  // Unpacks the .zip `zip` (a host path) into drive C:, with CMake's own unpacker; false when it
+  // failed.
+  bool unpack(const std::filesystem::path& zip);
+
   // A file of such a disk, as mtools reads it; "(missing)" when there is none.
   [[nodiscard]] std::string floppy_file(std::string_view image, std::string_view file) const;
 

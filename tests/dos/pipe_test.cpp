@@ -47,9 +47,12 @@ TEST(dos, RedirectedRunsWriteExactlyTheDialogue) {
     dosbox.line("SREDNIA <I" + n + ".TXT >O" + n + ".TXT");
     dosbox.keep_errorlevel("R" + n + ".TXT");
   }
-  // NUL as the input has ended at once; NUL as the output takes everything.
+  // NUL as the input has ended at once; NUL as the output takes everything. A device's name is
+  // the device whatever its extension: NUL.TXT is NUL, even beside a file of that name.
   dosbox.line("SREDNIA <NUL >ONUL.TXT");
   dosbox.keep_errorlevel("RNUL.TXT");
+  dosbox.put("NUL.TXT", "3 5 4 4");
+  dosbox.line("SREDNIA <NUL.TXT >ONULTXT.TXT");
   dosbox.line("SREDNIA <I0.TXT >NUL");
   dosbox.keep_errorlevel("RTONUL.TXT");
   ASSERT_TRUE(dosbox.run(120)) << "DOSBox did not end: a run hangs";
@@ -62,6 +65,7 @@ TEST(dos, RedirectedRunsWriteExactlyTheDialogue) {
     EXPECT_EQ(dosbox.errorlevel("R" + n + ".TXT"), 0);
   }
   EXPECT_EQ(dosbox.get("ONUL.TXT"), e2e::dialogue(0, "nan", kDosLineEnd));
+  EXPECT_EQ(dosbox.get("ONULTXT.TXT"), e2e::dialogue(0, "nan", kDosLineEnd));
   EXPECT_EQ(dosbox.errorlevel("RNUL.TXT"), 0);
   EXPECT_EQ(dosbox.errorlevel("RTONUL.TXT"), 0);
 }

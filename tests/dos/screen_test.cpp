@@ -284,12 +284,13 @@ TEST(dos, KeysTypedAheadIntoTheBiosBuffer) {
 }
 
 // With less memory than its segment, the program starts only if the stack keeps 4 KiB above its
-// data; else DOS's message, status 1, and nothing else is done.
+// data (some 16 KiB in all); else its message on standard error, status 1, and nothing else is
+// done. 12 KiB are too little, 20 KiB enough.
 TEST(dos, StartsOnlyWithMemoryEnoughForItsStack) {
   DosBoxRun dosbox("memory");
   dosbox.put("K.KEY", Script{}.type("3\r5\r4\r4\r").snapshot().type("k").bytes());
-  dosbox.line("KEYS /M400 K.KEY LITTLE.RES");
-  dosbox.line("KEYS /M800 K.KEY ENOUGH.RES");
+  dosbox.line("KEYS /M300 K.KEY LITTLE.RES");
+  dosbox.line("KEYS /M500 K.KEY ENOUGH.RES");
   ASSERT_TRUE(dosbox.run(60)) << "DOSBox did not end: a run hangs";
 
   const KeysResult little = decode(dosbox.get("LITTLE.RES"));

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# needs: cmake make g++ clang lld-14 llvm-14 libgtest-dev dosbox
-# The DOS build (SREDNIA.COM and the programs its tests run inside DOS), checked for what DOSBox
-# and a PC without a coprocessor can run, then its tests: the host-side ones in a native build
-# made for them, which run DOSBox headless (no window, no sound) on drives of their own.
+# needs: cmake make g++ clang lld-14 llvm-14 libgtest-dev dosbox mtools
+# The DOS build (SREDNIA.COM, its package, the programs its tests run inside DOS and those of its
+# benchmark), checked for what DOSBox and a 386 can run, then its tests: the host-side ones in a
+# native build made for them, which run DOSBox headless (no window, no sound) on drives of their
+# own. Last, the DOS benchmark, three rounds of it (bench/dos/run.sh), which prints its figures
+# and judges none of them.
 set -euo pipefail
 dos=build-dos
 host=build-dos-host
-cmake --preset dos
+cmake --preset dos -DSREDNIA_BENCH=ON
 cmake --build --preset dos -j 4
+cmake --build --preset dos --target package
 
 # The code of every program as it was linked (NAME.elf, from which NAME.COM is taken): no
 # instruction that the 386 lacks (cmov, bswap and the like hang DOSBox or an old PC), and no
@@ -47,3 +50,5 @@ echo "SREDNIA.COM: $size bytes"
 cmake -S . -B "$host" -DSREDNIA_WERROR=ON -DSREDNIA_DOS_BUILD_DIR="$PWD/$dos"
 cmake --build "$host" -j 4 --target dos_test dos_arithmetic_test dos_handles_test
 ctest --test-dir "$host" --output-on-failure -j 4 -R '^(dos|dos_float|dos_handles)\.'
+
+bench/dos/run.sh 3
