@@ -23,18 +23,20 @@ void* memset(void* destination, int value, std::size_t size) {
 
 void* memchr(const void* bytes, int value, std::size_t size) {
   if (size == 0) return nullptr;
-  const void* after = bytes;
-  bool found = false;  // ZF: the scan stopped on a byte equal to AL, and DI is one past it
-  asm volatile("repne scasb" : "+D"(after), "+c"(size), "=@ccz"(found) : "a"(value) : "memory");
-  return found ? const_cast<char*>(static_cast<const char*>(after) - 1) : nullptr;
+  void* after = nullptr;  // DI, from `bytes` on; C's memchr gives a pointer that may be written
+  bool found = false;     // ZF: the scan stopped on a byte equal to AL, and DI is one past it
+  asm volatile("repne scasb"
+               : "=D"(after), "+c"(size), "=@ccz"(found)
+               : "0"(bytes), "a"(value)
+               : "memory");
+  return found ? static_cast<char*>(after) - 1 : nullptr;
 }
 
 std::size_t strlen(const char* text) {
-  const char* end = text;
-  std::size_t count = 0xffff;
-  // Scans up to the NUL and past it.
-  asm volatile("repne scasb" : "+D"(end), "+c"(count) : "a"(0) : "memory", "cc");
-  return static_cast<std::size_t>(end - text) - 1;
+  const char* at = text;
+  std::size_t count = 0xffff;  // down by one for each byte scanned, the NUL included
+  asm volatile("repne scasb" : "+D"(at), "+c"(count) : "a"(0) : "memory", "cc");
+  return 0xfffe - count;
 }
 
 }  // extern "C"

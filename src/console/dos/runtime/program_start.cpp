@@ -7,9 +7,7 @@
 // its stack, or without a coprocessor for its float operations, it says so on standard error and
 // ends with exit status 1, having done nothing.
 
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "console/dos/runtime/program_start.h"
 
@@ -96,7 +94,7 @@ extern "C" [[gnu::naked, gnu::used, gnu::section(".text.start")]] void _start() 
 }
 
 extern "C" [[gnu::used]] void srednia_dos_run() {
-  std::memset(__bss_start, 0, static_cast<std::size_t>(__bss_end - __bss_start));
+  for (char* p = __bss_start; p != __bss_end; ++p) *p = 0;
   for (StaticConstructor* c = __init_array_start; c != __init_array_end; ++c) (*c)();
   const int status = main();
   const auto exit_status = static_cast<std::uint8_t>(console::dos::finish_run(status));
