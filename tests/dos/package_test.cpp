@@ -43,7 +43,8 @@ TEST(dos, ThePackageUnpacksAndItsProgramRunsFromBin) {
   const std::string manual = dosbox.get("DOC/SREDNIA/SREDNIA.TXT");
   EXPECT_TRUE(has_dos_lines(manual));
   EXPECT_NE(manual.find("SREDNIA <IN.TXT >OUT.TXT"), std::string::npos);
-  EXPECT_EQ(dosbox.get("BIN/SREDNIA.COM"), dosbox.get("SREDNIA.COM"));
+  EXPECT_TRUE(dosbox.get("BIN/SREDNIA.COM") == dosbox.get("SREDNIA.COM"))
+      << "BIN\\SREDNIA.COM is not the SREDNIA.COM of the build: the package is older";
 
   dosbox.put("I.TXT", "3\r\n5\r\n4\r\n4\r\n");
   dosbox.line("BIN\\SREDNIA <I.TXT >O.TXT");
