@@ -59,6 +59,7 @@ class ExactMagnitude {
   std::uint32_t divide_whole_by_10000() {
     std::uint32_t remainder = 0;
     for (unsigned i = kLimbs; i-- > kPoint;) {
+      if ((remainder | limb_[i]) == 0) continue;  // a zero in front, which stays one
       const std::uint32_t high = remainder << 16 | limb_[i] >> 16;
       const std::uint32_t low = (high % kTenThousand) << 16 | (limb_[i] & 0xffff);
       limb_[i] = (high / kTenThousand) << 16 | low / kTenThousand;
@@ -151,21 +152,26 @@ char* write_fixed(ExactMagnitude& magnitude, char* out) {
 }
 
 // Scientific notation, for a magnitude below 0.0001 (so its integer part is zero): the magnitude
-// is multiplied by ten until its first digit that is not zero stands before the point, in the
-// XX-th multiplication, and is then written as in fixed notation, d.dddddd, and e-XX after it.
-// XX lies between 45 (the smallest float, 1.4e-45) and 4: a d.dddddd that rounds up to 10
+// is multiplied by a power of ten that brings its first digit that is not zero, the XX-th after
+// the point, before the point; then it is written as in fixed notation, d.dddddd, and e-XX after
+// it. XX lies between 45 (the smallest float, 1.4e-45) and 4: a d.dddddd that rounds up to 10
 // (9.99999974e-05, the float nearest to 0.0001, does) is written 1, and the exponent made one
 // less. The exponent is therefore always negative, of two digits.
 char* write_scientific(ExactMagnitude& magnitude, char* out) {
-  // Nine zeros at a time as long as nine follow, then one digit at a time.
-  unsigned exponent = 0;
-  for (ExactMagnitude ahead = magnitude; ahead.times(kBillion) == 0; magnitude = ahead) {
+  // The zeros in front: nine at a time as long as nine follow, then those in front of the first
+  // digit of the next nine, which are not all zero.
+  unsigned exponent = 1;
+  std::uint32_t next_nine = 0;
+  for (ExactMagnitude ahead = magnitude; (next_nine = ahead.times(kBillion)) == 0;
+       magnitude = ahead) {
     exponent += 9;
   }
-  do {
-    magnitude.add_to_whole(magnitude.times(10));
+  std::uint32_t scale = 10;
+  for (std::uint32_t below = kBillion / 10; next_nine < below; below /= 10) {
+    scale *= 10;
     ++exponent;
-  } while (magnitude.whole_is_zero());
+  }
+  magnitude.add_to_whole(magnitude.times(scale));
   char* const first = out;
   out = write_fixed(magnitude, out);
   if (out - first == 2) {  // "10"
