@@ -6,6 +6,9 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +78,32 @@ pid_t spawn(std::vector<std::string> arguments, int out, int err) {
   if (spawned != 0) {
     errno = spawned;
     fail(("cannot start " + arguments[0]).c_str());
+  }
+  return pid;
+}
+
+// Starts the tmux server as the test's child, with no input or output, and ending with the test:
+// should the test be killed before it ends the server, the server is killed too, and with it its
+// panes (their shells get SIGHUP), so that nothing of the run is left.
+pid_t spawn_server(std::vector<std::string> arguments) {
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const Environment environment({"TMUX", "TMUX_PANE"}, nullptr);
+  const pid_t test = getpid();
+  const pid_t pid = fork();
+  if (pid < 0) fail("fork");
+  if (pid == 0) {
+    // Between fork and exec: only async-signal-safe calls.
+#ifdef __linux__
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != test) _exit(126);
+#endif
+    const int null = open("/dev/null", O_RDWR);
+    if (null < 0) _exit(126);
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(null, fd);
+    environ = const_cast<char**>(environment.get());  // NOLINT: execvp reads it, never writes
+    execvp(argv[0], argv.data());
+    _exit(127);
   }
   return pid;
 }
@@ -165,12 +194,11 @@ void write_file(const std::filesystem::path& path, std::string_view text) {
   if (!file.flush()) throw std::runtime_error("cannot write " + path.string());
 }
 
-std::string script(const std::filesystem::path& dir, const std::string& socket, Start start) {
+std::string script(const std::filesystem::path& dir, Start start) {
   std::string s = "# One run of srednia, started as from a shell; the files here record what\n";
   s += "# that shell saw.\n";
   s += "cd " + sh_quoted(dir.string()) + " || exit 99\n";
-  s += "# Should the test never end this server, it ends itself.\n";
-  s += "(sleep 300; tmux -S " + sh_quoted(socket) + " kill-server) </dev/null >/dev/null 2>&1 &\n";
+  s += "ulimit -c 0  # a signal that dumps core leaves no file behind\n";
   s += R"sh(i=1
 while [ $i -le 40 ]; do echo "text that was on the screen before, line $i"; i=$((i + 1)); done
 )sh";
@@ -220,9 +248,9 @@ Pane::Pane(Start start) {
                "set -g default-shell /bin/sh\n"
                "set -g default-terminal tmux-256color\n"
                "set -g status off\n");
-    write_file(dir_ / "run.sh", script(dir_, socket_, start));
+    write_file(dir_ / "run.sh", script(dir_, start));
     // The server runs as a child of the test, not as a daemon, so that it is ours to end.
-    server_ = spawn({"tmux", "-D", "-S", socket_, "-f", (dir_ / "tmux.conf").string()}, -1, -1);
+    server_ = spawn_server({"tmux", "-D", "-S", socket_, "-f", (dir_ / "tmux.conf").string()});
     // A command that never starts a server of its own tells when this one listens.
     const auto deadline = Clock::now() + kHangTimeout;
     while (run_command({"tmux", "-S", socket_, "show-options", "-g", "status"}).status != 0) {
@@ -355,6 +383,14 @@ bool Pane::wait_settings(const std::function<bool(const termios&)>& wanted) {
     pause_briefly();
   }
   return true;
+}
+
+void Pane::put_back_settings_before() {
+  std::string before = file("before");
+  if (!before.ends_with('\n')) throw std::runtime_error("the shell recorded no settings before");
+  before.pop_back();
+  const Finished finished = run_command({"stty", "-F", display("#{pane_tty}"), before});
+  if (finished.status != 0) throw std::runtime_error("stty: " + finished.err);
 }
 
 pid_t Pane::program() {

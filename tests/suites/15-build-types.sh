@@ -5,9 +5,11 @@
 # build type None), and the Windows cross-build at Release; then the whole native test suite run
 # on each native build, since a test that passes only in the developers' build is no proof. The
 # builds run side by side, sharing the cores; the Windows tests are the 60-windows suite's.
+# And the POSIX device with the wait of systems that lack ppoll (pselect; portable-wait), whose
+# tests of the built program (pipes, pseudo-terminal, tmux) then run on it.
 set -euo pipefail
 native=(gcc-release gcc-debug clang-release debian-flags)
-presets=("${native[@]}" windows)
+presets=("${native[@]}" portable-wait windows)
 jobs=$((($(nproc) + ${#presets[@]} - 1) / ${#presets[@]}))
 
 # Debian's flags as a package gets them, hardening included; CPPFLAGS go into the compile line
@@ -44,4 +46,19 @@ for p in "${native[@]}"; do
   echo "--- tests of $p"
   ctest --preset "$p" || failed=1
 done
+
+# Each build waits in the form it was configured for: what the program calls says which.
+waits_with() {
+  nm -D --undefined-only "build-types/$1/srednia" | grep -Eq "^ +U (__)?$2(_chk)?(@|$)"
+}
+echo "--- the wait: ppoll where the system has it, pselect in portable-wait"
+for p in "${native[@]}"; do
+  waits_with "$p" ppoll || { echo "$p does not wait with ppoll" >&2; failed=1; }
+done
+if ! waits_with portable-wait pselect || waits_with portable-wait ppoll; then
+  echo "portable-wait does not wait with pselect alone" >&2
+  failed=1
+fi
+echo "--- tests of portable-wait"
+ctest --preset portable-wait || failed=1
 exit $failed

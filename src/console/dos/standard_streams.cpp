@@ -3,7 +3,7 @@
 
 #include "console.h"
 #include "console/dos/handles.h"
-#include "console/dos/program_start.h"
+#include "console/dos/runtime/program_start.h"
 #include "console/dos/screen_and_keyboard.h"
 #include "console/streams/crlf_writer.h"
 

@@ -12,7 +12,7 @@
 #include "average.h"
 #include "console.h"
 #include "console/dos/handles.h"
-#include "console/dos/program_start.h"
+#include "console/dos/runtime/program_start.h"
 #include "console/streams/crlf_writer.h"
 
 namespace {
