@@ -23,6 +23,8 @@
 //                           in which the line refused one: it is full
 //   ^C, ^\ and CR LF        a signal key, echoed at the end of the line, where the device ends
 //                           the run by it
+//   CR, the row's bytes     the row shown again after a stop or a change of size: the prompt
+//                           from the first column, then the line as LineView::redraw shows it
 // with CR LF sent as LF where the terminal turns LF into CR LF itself: the bytes a terminal's own
 // echo gives.
 
