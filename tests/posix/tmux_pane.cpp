@@ -52,16 +52,18 @@ std::string sh_quoted(std::string_view text) {
   return result + "'";
 }
 
-// Starts a command with no input, its output and errors to `out` and `err` (-1: /dev/null).
-pid_t spawn(std::vector<std::string> arguments, int out, int err) {
+// Starts a command, its input from `in`, its output and errors to `out` and `err` (-1:
+// /dev/null).
+pid_t spawn(std::vector<std::string> arguments, int out, int err, int in = -1) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  for (const auto& [from, to] : {std::pair{out, STDOUT_FILENO}, std::pair{err, STDERR_FILENO}}) {
+  for (const auto& [from, to] : {std::pair{in, STDIN_FILENO}, std::pair{out, STDOUT_FILENO},
+                                 std::pair{err, STDERR_FILENO}}) {
     if (from >= 0) {
       posix_spawn_file_actions_adddup2(&actions, from, to);
     } else {
-      posix_spawn_file_actions_addopen(&actions, to, "/dev/null", O_WRONLY, 0);
+      posix_spawn_file_actions_addopen(&actions, to, "/dev/null",
+                                       to == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
     }
   }
   std::vector<char*> argv;
@@ -90,6 +92,17 @@ bool wait_for_end(pid_t pid, int& status, std::chrono::milliseconds timeout) {
     if (Clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+}
+
+// Waits for the child `pid` to end, for at most `timeout`, then kills it.
+void end_child(pid_t& pid, std::chrono::milliseconds timeout) {
+  if (pid <= 0) return;
+  int status = 0;
+  if (!wait_for_end(pid, status, timeout)) {
+    kill(pid, SIGKILL);
+    wait_for_end(pid, status, kHangTimeout);
+  }
+  pid = -1;
 }
 
 struct Finished {
@@ -165,12 +178,10 @@ void write_file(const std::filesystem::path& path, std::string_view text) {
   if (!file.flush()) throw std::runtime_error("cannot write " + path.string());
 }
 
-std::string script(const std::filesystem::path& dir, const std::string& socket, Start start) {
+std::string script(const std::filesystem::path& dir, Start start) {
   std::string s = "# One run of srednia, started as from a shell; the files here record what\n";
   s += "# that shell saw.\n";
   s += "cd " + sh_quoted(dir.string()) + " || exit 99\n";
-  s += "# Should the test never end this server, it ends itself.\n";
-  s += "(sleep 300; tmux -S " + sh_quoted(socket) + " kill-server) </dev/null >/dev/null 2>&1 &\n";
   s += R"sh(i=1
 while [ $i -le 40 ]; do echo "text that was on the screen before, line $i"; i=$((i + 1)); done
 )sh";
@@ -196,7 +207,7 @@ while [ $r -le 24 ]; do printf '\033[%d;80H|' $r; r=$((r + 1)); done
   }
   s += "echo $status >status\n";
   s += "printf '\\033]2;" + std::string{kEndedTitle} + "\\033\\\\'\n";
-  s += "# The screen stays as it is until the test ends this server.\n";
+  s += "# The screen stays as it is until the test ends this server, and with it this sleep.\n";
   s += "exec sleep 300\n";
   return s;
 }
@@ -220,9 +231,23 @@ Pane::Pane(Start start) {
                "set -g default-shell /bin/sh\n"
                "set -g default-terminal tmux-256color\n"
                "set -g status off\n");
-    write_file(dir_ / "run.sh", script(dir_, socket_, start));
+    write_file(dir_ / "run.sh", script(dir_, start));
     // The server runs as a child of the test, not as a daemon, so that it is ours to end.
     server_ = spawn({"tmux", "-D", "-S", socket_, "-f", (dir_ / "tmux.conf").string()}, -1, -1);
+    // Should the test end without ending the server (it crashed, or was killed), the watchdog
+    // does: it waits for the end of a pipe that only the test holds open, which the system
+    // closes whichever way the test ends.
+    std::array<int, 2> watch{};
+    if (pipe2(watch.data(), O_CLOEXEC) != 0) fail("pipe2");
+    watched_ = watch[1];
+    try {
+      watchdog_ = spawn({"sh", "-c", "cat >/dev/null; exec tmux -S \"$0\" kill-server", socket_},
+                        -1, -1, watch[0]);
+    } catch (...) {
+      close(watch[0]);
+      throw;
+    }
+    close(watch[0]);
     // A command that never starts a server of its own tells when this one listens.
     const auto deadline = Clock::now() + kHangTimeout;
     while (run_command({"tmux", "-S", socket_, "show-options", "-g", "status"}).status != 0) {
@@ -248,13 +273,12 @@ void Pane::end() {
     } catch (const std::exception&) {
       // it is killed below
     }
-    int status = 0;
-    if (!wait_for_end(server_, status, std::chrono::seconds(5))) {
-      kill(server_, SIGKILL);
-      wait_for_end(server_, status, kHangTimeout);
-    }
-    server_ = -1;
+    end_child(server_, std::chrono::seconds(5));
   }
+  // The watchdog sees the end of its pipe, finds no server left, and ends too.
+  if (watched_ >= 0) close(watched_);
+  watched_ = -1;
+  end_child(watchdog_, kHangTimeout);
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
 }

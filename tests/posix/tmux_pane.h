@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "posix/child_process.h"  // SREDNIA_BINARY, the program the pane starts
+
 namespace e2e {
 
 inline constexpr int kPaneWidth = 80;
@@ -92,6 +94,8 @@ class Pane {
   std::filesystem::path dir_;
   std::string socket_;
   pid_t server_ = -1;
+  pid_t watchdog_ = -1;  // ends the server once the test has ended, however it ended
+  int watched_ = -1;     // the pipe the watchdog waits on; closed when the test ends
 };
 
 }  // namespace e2e
