@@ -43,6 +43,7 @@ declare -A kind=(
 failed=0
 for p in macos-arm64 macos-x86_64 linux-musl; do
   start=$(date +%s)
+  rm -f "$top/$p/srednia"  # no program of an earlier run stands for this one's
   if ! { cmake --preset "$p" -DSREDNIA_ZIG="$zig" -DSREDNIA_WERROR=ON &&
          cmake --build --preset "$p" -j "$(nproc)"; } >"$top/$p.log" 2>&1; then
     echo "$p FAILED to build; the end of $top/$p.log:"
@@ -55,7 +56,8 @@ for p in macos-arm64 macos-x86_64 linux-musl; do
   echo "$p, built in $(seconds "$start"): $program, $(stat -c %s "$program") bytes: $shown"
   grep -qE "^${kind[$p]}" <<<"$shown" || { echo "  not a ${kind[$p]}" >&2; failed=1; }
 done
-[ $failed -eq 0 ] || exit 1
+musl=$top/linux-musl/srednia
+[ -x "$musl" ] || exit 1
 
 # The native tests of the program, on the musl build: the developers' build of them, as 10-native
 # makes it.
@@ -64,5 +66,10 @@ cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$(nproc)" --target pipe_test terminal_test screen_test
 echo "the native tests, built in $(seconds "$start")"
 start=$(date +%s)
-SREDNIA_PROGRAM=$PWD/$top/linux-musl/srednia tests/leaves_nothing.sh ctest --preset dev -L program
-echo "the native tests on $top/linux-musl/srednia: passed in $(seconds "$start")"
+if SREDNIA_PROGRAM=$PWD/$musl tests/leaves_nothing.sh ctest --preset dev -L program; then
+  echo "the native tests on $musl: passed in $(seconds "$start")"
+else
+  echo "the native tests on $musl: FAILED" >&2
+  failed=1
+fi
+exit $failed
