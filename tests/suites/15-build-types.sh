@@ -29,8 +29,8 @@ for p in "${presets[@]}"; do
   [ "$p" = debian-flags ] && environment=("${debian_flags[@]}")
   (
     start=$(date +%s)
-    env "${environment[@]}" cmake --preset "$p" && cmake --build --preset "$p" -j "$jobs"
-    echo "built in $(($(date +%s) - start)) s"
+    env "${environment[@]}" cmake --preset "$p" && cmake --build --preset "$p" -j "$jobs" &&
+      echo "built in $(($(date +%s) - start)) s"
   ) >"build-types/$p.log" 2>&1 &
   pids+=($!)
 done
