@@ -1,9 +1,15 @@
-// The page: the program run in a terminal of 80 by 25, as at a POSIX terminal, and run with its
-// input and output redirected, from and to the boxes below it.
+// The page: the program run in a terminal of 80 by 25, as at a POSIX terminal, its font fitted to
+// the width of the screen; and run with its input and output redirected (redirected.js).
 //
 // Each run is a module of its own, made from the one compiled program, so that nothing of a run
 // is left for the next. The module asks the page for what a system gives it (see
-// browser_imports.js); `window.srednia` holds the terminal and the runs, for tests.
+// browser_imports.js); `window.srednia` holds the terminal and the runs, for tests and for
+// redirected.js.
+//
+// Around the terminal: what the program writes is put, a row at a time, into a live log that a
+// screen reader reads out (#dialogue); while the program runs the terminal takes every key, Tab
+// too, and F6 and Shift+F6 move the focus out of it; once it has ended, Tab leaves it as it leaves
+// any box, and a key typed there is answered by a word in the status.
 'use strict';
 
 (function () {
@@ -24,6 +30,8 @@
   }
   const signalNames = {2: 'interrupted by Ctrl+C', 3: 'ended by Ctrl+\\ (quit)'};
 
+  const frame = document.getElementById('terminal');
+  const message = document.getElementById('terminal-message');
   const terminal = new Terminal({
     cols: 80,
     rows: 25,
@@ -34,12 +42,40 @@
     scrollback: 0,
     theme: {background: '#000000', foreground: '#aaaaaa', cursor: '#aaaaaa'},
   });
-  terminal.open(document.getElementById('terminal'));
-  // With text selected, Ctrl+C copies it, as in the terminals of desktops that do so, and the
-  // program gets no key; with nothing selected it is the key it always is.
-  terminal.attachCustomKeyEventHandler((event) =>
-    !(event.type === 'keydown' && event.ctrlKey && event.key.toLowerCase() === 'c' &&
-      terminal.hasSelection()));
+  terminal.open(frame);
+  const input = terminal.textarea;
+  input.setAttribute('aria-label', 'The program\'s terminal');
+  input.setAttribute('aria-describedby', 'terminal-help');
+  terminal.attachCustomKeyEventHandler(terminalTakes);
+
+  // The terminal's font, scaled so that its 80 columns and 25 rows fill the frame, whose
+  // proportions the page's style keeps: from a phone 320 pixels wide to a large monitor, with
+  // nothing cut off and nothing scrolled sideways.
+  const kSmallestFont = 4;
+  const kLargestFont = 24;
+  function fitTerminal() {
+    const style = getComputedStyle(frame);
+    const width = frame.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    const height = frame.clientHeight - parseFloat(style.paddingTop) -
+                   parseFloat(style.paddingBottom);
+    const screen = terminal.element.querySelector('.xterm-screen');
+    if (width <= 0 || height <= 0 || !screen) return;
+    // The cells' size follows the font's only roughly (they are measured, and rounded): a few
+    // tries, each from what the last measured, and a smaller font while it is still too large.
+    for (let tries = 0; tries < 6; ++tries) {
+      const size = terminal.options.fontSize;
+      const fits = screen.offsetWidth <= width && screen.offsetHeight <= height;
+      const scale = Math.min(width / screen.offsetWidth, height / screen.offsetHeight);
+      let next = Math.floor(size * scale * 20) / 20;
+      if (fits && next <= size + 0.05) break;
+      if (!fits && next >= size) next = size - 0.1;
+      next = Math.max(kSmallestFont, Math.min(kLargestFont, next));
+      if (next === size) break;
+      terminal.options.fontSize = next;
+    }
+  }
+  fitTerminal();
+  new ResizeObserver(() => fitTerminal()).observe(frame);
 
   // The program, fetched and compiled once. It is fetched as bytes, so that a server that does
   // not know the type of a .wasm file serves it too.
@@ -60,12 +96,14 @@
     return {};
   }
 
-  // Makes a module with `device` and runs its main; gives how the run ended: {status} when main
-  // returned, {signalNumber} when a signal ended it.
-  async function runProgram(device) {
+  // Makes a module with `device` and runs its main, calling `started` once the module is made,
+  // just before main; gives how the run ended: {status} when main returned, {signalNumber} when
+  // a signal ended it.
+  async function runProgram(device, started) {
     device.Signal = Signal;
     try {
       const program = await createSrednia({device, instantiateWasm});
+      if (started) started();
       await program.ccall('main', 'number', [], [], {async: true});
       return {status: program._srednia_finish()};
     } catch (thrown) {
@@ -118,9 +156,10 @@
   const again = document.getElementById('again');
   const srednia = {
     terminal,
-    state: 'loading',  // then 'running', 'ended'
+    state: 'loading',  // then 'running', 'ended'; 'failed', or 'unserved' when opened as a file
     runs: 0,           // the runs in the terminal that have ended
     ending: null,      // how the last of them ended
+    unavailable: null, // why no program can run, in words, when none can
     run,
     runRedirected,
   };
@@ -134,7 +173,20 @@
 
   function failed(error) {
     srednia.state = 'failed';
-    status.textContent = 'The program could not be run: ' + error;
+    srednia.unavailable = 'The program could not be run: ' + error;
+    status.textContent = srednia.unavailable;
+    showMessage(srednia.unavailable);
+  }
+
+  // A message in the terminal's place: while the program loads, or why it cannot run.
+  function showMessage(text) {
+    if (text === null) {
+      message.hidden = true;
+      frame.setAttribute('aria-busy', 'false');
+      return;
+    }
+    message.textContent = text;
+    message.hidden = false;
   }
 
   // Waits until the terminal has shown everything written to it.
@@ -143,11 +195,12 @@
   }
 
   async function run() {
-    if (srednia.state === 'running') return;
+    if (srednia.state === 'running' || srednia.state === 'unserved') return;
     dropKeys();
-    srednia.state = 'running';
+    clearLog();
+    srednia.state = 'loading';
     again.hidden = true;
-    status.textContent = 'The program is running: type into the terminal.';
+    status.textContent = 'Loading the program…';
     terminal.focus();
     let ending;
     try {
@@ -157,6 +210,10 @@
         write: () => true,
         screen: (bytes) => terminal.write(bytes),
         keyByte,
+      }, () => {
+        srednia.state = 'running';
+        showMessage(null);
+        status.textContent = 'The program is running: type into the terminal.';
       });
     } catch (error) {
       failed(error);
@@ -164,6 +221,7 @@
     }
     dropKeys();
     await shown();
+    syncLog();
     srednia.ending = ending;
     srednia.runs += 1;
     srednia.state = 'ended';
@@ -175,10 +233,10 @@
     again.hidden = false;
   }
 
-  // Runs the program with `text` as its standard input, as a file, and its standard output to a
-  // file: gives that output, byte for byte, and the exit status.
-  async function runRedirected(text) {
-    const input = encoder.encode(text);
+  // Runs the program with `given` (a text, or bytes) as its standard input, as a file, and its
+  // standard output to a file: gives that output, byte for byte, and the exit status.
+  async function runRedirected(given) {
+    const input = typeof given === 'string' ? encoder.encode(given) : given;
     let at = 0;
     const output = [];
     const ending = await runProgram({
@@ -206,20 +264,124 @@
 
   again.addEventListener('click', () => run());
 
-  const redirect = document.getElementById('redirect');
-  const redirectStatus = document.getElementById('redirect-status');
-  const outputBox = document.getElementById('output');
-  redirect.addEventListener('click', async () => {
-    redirect.disabled = true;
-    try {
-      const result = await runRedirected(document.getElementById('input').value);
-      outputBox.textContent = result.text;
-      redirectStatus.textContent = 'exit status ' + result.status;
-    } catch (error) {
-      redirectStatus.textContent = 'The program could not be run: ' + error;
+  // The live log: a row of the screen once the program has left it, and the row the cursor is
+  // on as it was when the cursor came to it (the prompt, or the mean at the key wait), read out
+  // as each is added. What is typed on the cursor's row is not added as it is typed, since a
+  // screen reader says the keys; the row is written out whole once the cursor leaves it.
+  const log = document.getElementById('dialogue');
+  const logged = [];  // the log's entry for each row of the screen, from the top
+  let logTimer = null;
+
+  function clearLog() {
+    logged.length = 0;
+    log.replaceChildren();
+  }
+
+  function syncLog() {
+    clearTimeout(logTimer);
+    logTimer = null;
+    const buffer = terminal.buffer.active;
+    const cursor = buffer.cursorY;
+    for (let y = 0; y <= cursor; ++y) {
+      const text = buffer.getLine(buffer.viewportY + y).translateToString(true);
+      const entry = logged[y];
+      if (!entry) {
+        if (text === '' && y === cursor) break;
+        const line = document.createElement('div');
+        line.textContent = text === '' ? ' ' : text;
+        log.append(line);
+        logged[y] = {line, text};
+      } else if (entry.text !== text && y < cursor) {
+        entry.line.firstChild.data = text === '' ? ' ' : text;  // a change, not read out again
+        entry.text = text;
+      }
     }
-    redirect.disabled = false;
+    // The cursor went back up (an answer edited back over a row's end): the rows below it are
+    // no longer written.
+    while (logged.length > cursor + 1) logged.pop().line.remove();
+  }
+  // Once the terminal has taken in what was written, and nothing more came for a moment: the
+  // steps of a redrawn answer are not read out.
+  terminal.onWriteParsed(() => {
+    clearTimeout(logTimer);
+    logTimer = setTimeout(syncLog, 50);
   });
+
+  // The keys the terminal does not give the program. F6 and Shift+F6 move the focus out of it
+  // at any time; Tab and Shift+Tab do once no program runs, as in any box of the page. With text
+  // selected, Ctrl+C copies it, as in the terminals of desktops that do so, and the program gets
+  // no key; with nothing selected it is the key it always is.
+  function terminalTakes(event) {
+    if (event.key === 'F6') {
+      if (event.type === 'keydown') {
+        event.preventDefault();
+        focusBeside(event.shiftKey ? -1 : 1);
+      }
+      return false;
+    }
+    if (event.key === 'Tab' && srednia.state !== 'running') return false;
+    return !(event.type === 'keydown' && event.ctrlKey && event.key.toLowerCase() === 'c' &&
+             terminal.hasSelection());
+  }
+
+  // Puts the focus on the first control after the terminal (1) or the last before it (-1), or,
+  // with none there, on the heading of the terminal's section.
+  function focusBeside(direction) {
+    const controls = [...document.querySelectorAll(
+        'a[href], button, input, textarea, select, [tabindex]:not([tabindex="-1"])')]
+      .filter((control) => !frame.contains(control) && !control.disabled &&
+                           control.getClientRects().length > 0);
+    const after = controls.filter((control) =>
+      frame.compareDocumentPosition(control) & Node.DOCUMENT_POSITION_FOLLOWING);
+    const before = controls.filter((control) => !after.includes(control));
+    const target = direction > 0 ? after[0] : before[before.length - 1];
+    (target || document.getElementById('terminal-heading')).focus();
+  }
+
+  // A click anywhere on the terminal's frame gives it the keyboard, its border too.
+  frame.addEventListener('click', () => {
+    if (srednia.state !== 'unserved') terminal.focus();
+  });
+
+  // An on-screen keyboard whose Enter comes as a line break typed into the terminal's input
+  // box, not as the Enter key: the terminal is given the text, each line break as the Enter it
+  // stands for.
+  input.addEventListener('beforeinput', (event) => {
+    const lineBreak = event.inputType === 'insertLineBreak' ||
+                      event.inputType === 'insertParagraph';
+    if (lineBreak || (event.inputType === 'insertText' && /[\r\n]/.test(event.data || ''))) {
+      event.preventDefault();
+      terminal.input(lineBreak ? '\r' : event.data.replace(/\r?\n/g, '\r'), true);
+    }
+  });
+
+  // A key typed while no program runs goes nowhere; the status says why, and what to do.
+  terminal.onData(() => {
+    if (srednia.state === 'ended') {
+      const ended = status.textContent.replace(/ It takes no more keys:.*$/, '');
+      status.textContent =
+          ended + ' It takes no more keys: press Run again to start it anew.';
+    } else if (srednia.state === 'loading') {
+      status.textContent = 'Loading the program… Type once it asks for the number of exams.';
+    }
+  });
+
+  // Opened from a file, the page may not fetch its program: it says how to serve it.
+  if (location.protocol === 'file:') {
+    srednia.state = 'unserved';
+    const command = 'python3 -m http.server --bind 127.0.0.1 8000';
+    const [before, after] = [
+      'This page was opened as a file, and a browser does not let such a page load its program. ' +
+          'Serve the folder that holds it with a web server, for example by running this in that ' +
+          'folder:',
+      'and open http://127.0.0.1:8000/ in the browser.'];
+    srednia.unavailable = `${before} ${command} ${after}`;
+    status.textContent = srednia.unavailable;
+    message.replaceChildren(before, Object.assign(document.createElement('code'),
+                                                  {textContent: command}), after);
+    frame.setAttribute('aria-busy', 'false');
+    return;
+  }
 
   run();
 })();

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -197,14 +198,43 @@ INSTANTIATE_TEST_SUITE_P(
     ByName{});
 
 // A signal from outside ends the program by that signal, while it reads a line or while it waits
-// for the key; either way the shell gets its terminal back exactly as it was.
+// for the key; either way the shell gets its terminal back exactly as it was. So does each signal
+// whose default action ends a process, from outside or a fault, with a shell that repairs nothing
+// after its child (sh -c). In a sanitized build the sanitizer's own handler, there first, takes
+// SIGSEGV once the terminal is restored, and ends the program its own way.
 enum class Phase { kLine, kKey };
 
 struct Signal {
-  const char* name;
+  std::string name;
   Phase phase;
   int number;
+  bool sanitizer_takes = false;
 };
+
+std::vector<Signal> signal_runs() {
+  struct Sent {
+    const char* name;
+    int number;
+    bool sanitizer_takes = false;
+  };
+  const std::vector<Sent> sent {
+    {"Sigterm", SIGTERM}, {"Sighup", SIGHUP}, {"Sigusr1", SIGUSR1}, {"Sigalrm", SIGALRM},
+#if defined(SIGRTMIN)
+        {"Sigrtmin", SIGRTMIN},
+#endif
+        {"Sigabrt", SIGABRT}, {
+      "Sigsegv", SIGSEGV, true
+    }
+  };
+  std::vector<Signal> runs;
+  for (const Sent& signal : sent) {
+    runs.push_back({std::string{signal.name} + "AtALine", Phase::kLine, signal.number,
+                    signal.sanitizer_takes});
+    runs.push_back({std::string{signal.name} + "AtTheKeyWait", Phase::kKey, signal.number,
+                    signal.sanitizer_takes});
+  }
+  return runs;
+}
 
 class SignalTest : public testing::TestWithParam<Signal> {};
 
@@ -232,25 +262,26 @@ TEST_P(SignalTest, LeavesTheTerminalAsItWas) {
   Screen last;
   ASSERT_TRUE(pane.wait_until([](const Screen& s) { return s.ended; }, last))
       << testing::PrintToString(last);
+#ifdef SREDNIA_SANITIZED
+  EXPECT_EQ(pane.exit_status(), signal.sanitizer_takes ? 86 : 128 + signal.number);
+#else
   EXPECT_EQ(pane.exit_status(), 128 + signal.number);
+#endif
   EXPECT_NE(pane.file("before"), "");
   EXPECT_EQ(pane.file("after"), pane.file("before")) << "stty -g after the run differs";
 }
 
-INSTANTIATE_TEST_SUITE_P(screen, SignalTest,
-                         testing::Values(Signal{"SigtermAtALine", Phase::kLine, SIGTERM},
-                                         Signal{"SighupAtALine", Phase::kLine, SIGHUP},
-                                         Signal{"SigtermAtTheKeyWait", Phase::kKey, SIGTERM},
-                                         Signal{"SighupAtTheKeyWait", Phase::kKey, SIGHUP}),
-                         ByName{});
+INSTANTIATE_TEST_SUITE_P(screen, SignalTest, testing::ValuesIn(signal_runs()), ByName{});
 
 // Job control in an interactive shell: the program stopped from outside at a prompt or at the
-// key wait, or started in the background, and then brought back with fg, goes on where it was as
-// if nothing had happened; a background run touches the terminal only once it is in the
-// foreground. The shell's own settings (those of its line editor) are never taken for the user's.
+// key wait, by SIGTSTP or by SIGSTOP (which it is not told of), or started in the background,
+// and then brought back with fg, goes on where it was as if nothing had happened: the line being
+// typed or the result shown again, the program's own settings back on; a background run touches
+// the terminal only once it is in the foreground. The shell's own settings (those of its line
+// editor) are never taken for the user's.
 enum class Stop {
-  kAtAPrompt,         // kill -TSTP while a grade is awaited
-  kAtTheKeyWait,      // kill -TSTP during the key wait
+  kAtAPrompt,         // kill while a grade is being typed
+  kAtTheKeyWait,      // kill during the key wait
   kInTheBackground,   // started with &, stopped before it shows anything
   kBackgroundThenBg,  // the same, then continued with bg, still in the background
 };
@@ -259,6 +290,7 @@ struct JobControl {
   std::string name;
   const char* shell;
   Stop stop;
+  int signal;  // the one the test stops it by, at a prompt or at the key wait
 };
 
 class JobControlTest : public testing::TestWithParam<JobControl> {};
@@ -309,6 +341,20 @@ const std::string& cursor_row(const Screen& s) {
 // The shell asks for a command: its prompt ends the cursor's row.
 bool at_shell_prompt(const Screen& s) {
   return asks(s, "$>");
+}
+
+// In a pane with an interactive shell: the shell's settings recorded, the program run from it in
+// the foreground (through sh -c, which records its process id and becomes the program), once its
+// first prompt shows. Gives the program's process id.
+pid_t run_from_the_shell(Pane& pane) {
+  const std::string binary = std::string{"'"} + SREDNIA_BINARY + "'";
+  Screen last;
+  EXPECT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+  pane.type("stty -g >before; sh -c 'echo $$ >pid; exec \"$0\"' " + binary);
+  pane.press("Enter");
+  const pid_t program = pane.program();
+  EXPECT_TRUE(shows(pane, {kTitle1, kTitle2, std::string{kCountPrompt}}, 29, 2));
+  return program;
 }
 
 TEST_P(JobControlTest, GoesOnWhereItWasOnceInTheForeground) {
@@ -369,17 +415,30 @@ TEST_P(JobControlTest, GoesOnWhereItWasOnceInTheForeground) {
       pane.type("4");
       pane.press("Enter");
       ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
+    } else {
+      pane.type("5");
+      ASSERT_TRUE(
+          pane.wait_until([](const Screen& s) { return asks(s, "Ocenka examena1:5"); }, last))
+          << testing::PrintToString(last);
     }
-    kill(program, SIGTSTP);
+    kill(program, GetParam().signal);
     ASSERT_TRUE(becomes_stopped(program));
     ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
     pane.type("fg");
-    pane.press("Enter");
+    // Stopped by SIGSTOP, the program could not put the user's settings back: a shell that puts
+    // none of its own back reads the command in the program's settings, where Enter gives CR
+    // (as it must at the key wait), and the line is ended with Ctrl+J.
+    pane.press(GetParam().signal == SIGSTOP ? "C-j" : "Enter");
     if (stop == Stop::kAtAPrompt) {
-      // The grade is still awaited, read by the line editor with the suspend key off again.
+      // The grade is still being typed, shown again below the shell's lines, and read by the line
+      // editor with the suspend key off again: Backspace is the editor's.
       ASSERT_TRUE(pane.wait_settings([](const termios& t) {
         return (t.c_lflag & (ICANON | ECHO | ISIG)) == ISIG && t.c_cc[VSUSP] == _POSIX_VDISABLE;
       })) << "the suspend key is not off";
+      ASSERT_TRUE(
+          pane.wait_until([](const Screen& s) { return asks(s, "Ocenka examena1:5"); }, last))
+          << "the line is not shown again:" << testing::PrintToString(last);
+      pane.press("BSpace");
       pane.type("4");
       pane.press("Enter");
       ASSERT_TRUE(pane.wait_until([](const Screen& s) { return asks(s, grade_prompt(2)); }, last))
@@ -389,24 +448,18 @@ TEST_P(JobControlTest, GoesOnWhereItWasOnceInTheForeground) {
   if (stop != Stop::kAtTheKeyWait) {
     // Ctrl+Z and Enter still end the input: the second grade counts as the first.
     pane.press("C-z Enter");
-    ASSERT_TRUE(
-        pane.wait_until([](const Screen& s) { return asks(s, "Vasha srednia ocenka:4"); }, last))
-        << testing::PrintToString(last);
   }
+  // The mean at the cursor; stopped at the key wait, it is shown again below the shell's lines,
+  // so that the user sees it before pressing the key.
+  ASSERT_TRUE(
+      pane.wait_until([](const Screen& s) { return asks(s, "Vasha srednia ocenka:4"); }, last))
+      << testing::PrintToString(last);
   ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
   pane.type("k");  // one key, no Enter, ends the run
   ASSERT_TRUE(pane.wait_until(at_shell_prompt, last))
       << "the key did not end the run:" << testing::PrintToString(last);
-  // The key is not shown: the shell's prompt follows the mean, or, when the program was stopped
-  // at the key wait, the shell's own lines, and then stands alone in its row.
-  if (stop == Stop::kAtTheKeyWait) {
-    EXPECT_EQ(cursor_row(last), "$>") << testing::PrintToString(last);
-    EXPECT_TRUE(std::any_of(last.lines.begin(), last.lines.end(), [](const std::string& row) {
-      return row.starts_with("Vasha srednia ocenka:4");
-    })) << testing::PrintToString(last);
-  } else {
-    EXPECT_EQ(cursor_row(last), "Vasha srednia ocenka:4$>") << testing::PrintToString(last);
-  }
+  // The key is not shown: the shell's prompt follows the mean.
+  EXPECT_EQ(cursor_row(last), "Vasha srednia ocenka:4$>") << testing::PrintToString(last);
   pane.type("echo $? >status; stty -g >after; printf '\\033]2;srednia-run-ended\\033\\\\'");
   pane.press("Enter");
   ASSERT_TRUE(pane.wait_until([](const Screen& s) { return s.ended; }, last))
@@ -422,18 +475,126 @@ std::vector<JobControl> job_control_runs() {
   std::vector<JobControl> runs;
   for (const auto& [shell_name, shell] :
        {std::pair{"Bash", "bash --norc --noprofile -i"}, std::pair{"PlainSh", "dash -i"}}) {
-    for (const auto& [name, stop] :
-         {std::pair{"StoppedAtAPromptThenFg", Stop::kAtAPrompt},
-          std::pair{"StoppedAtTheKeyWaitThenFg", Stop::kAtTheKeyWait},
-          std::pair{"StartedInTheBackgroundThenFg", Stop::kInTheBackground},
-          std::pair{"StartedInTheBackgroundThenBgThenFg", Stop::kBackgroundThenBg}}) {
-      runs.push_back({std::string{shell_name} + "_" + name, shell, stop});
+    for (const auto& [name, stop, signal] :
+         {std::tuple{"StoppedAtAPromptThenFg", Stop::kAtAPrompt, SIGTSTP},
+          std::tuple{"StoppedAtTheKeyWaitThenFg", Stop::kAtTheKeyWait, SIGTSTP},
+          std::tuple{"SigstopAtAPromptThenFg", Stop::kAtAPrompt, SIGSTOP},
+          std::tuple{"SigstopAtTheKeyWaitThenFg", Stop::kAtTheKeyWait, SIGSTOP},
+          std::tuple{"StartedInTheBackgroundThenFg", Stop::kInTheBackground, 0},
+          std::tuple{"StartedInTheBackgroundThenBgThenFg", Stop::kBackgroundThenBg, 0}}) {
+      runs.push_back({std::string{shell_name} + "_" + name, shell, stop, signal});
     }
   }
   return runs;
 }
 
 INSTANTIATE_TEST_SUITE_P(screen, JobControlTest, testing::ValuesIn(job_control_runs()), ByName{});
+
+// Stopped by SIGSTOP and continued by SIGCONT with no shell to write anything in between (sh -c
+// runs the program, and no job control), the shell's settings put back meanwhile as a shell with a
+// line editor would: the program takes up its own settings again, and the screen is as it was,
+// row for row, the line or the result written again over itself.
+class QuietStopTest : public testing::TestWithParam<Phase> {};
+
+TEST_P(QuietStopTest, TakesUpItsSettingsAndLeavesTheScreenAsItWas) {
+  Pane pane;
+  std::vector<std::string> top{kTitle1, kTitle2, std::string{kCountPrompt}};
+  ASSERT_TRUE(shows(pane, top, 29, 2));
+  pane.type("1");
+  pane.press("Enter");
+  top.back() += "1";
+  top.push_back(grade_prompt(1) + "5");
+  pane.type("5");
+  if (GetParam() == Phase::kKey) {
+    pane.press("Enter");
+    top.emplace_back("Vasha srednia ocenka:5");
+    ASSERT_TRUE(shows(pane, top, 22, 4));
+    ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
+  } else {
+    ASSERT_TRUE(shows(pane, top, 17, 3));
+  }
+  const termios own = pane.settings();
+  const pid_t program = pane.program();
+  kill(program, SIGSTOP);
+  ASSERT_TRUE(becomes_stopped(program));
+  pane.put_back_settings_before();
+  kill(program, SIGCONT);
+  ASSERT_TRUE(pane.wait_settings([&](const termios& t) {
+    return t.c_lflag == own.c_lflag && t.c_iflag == own.c_iflag;
+  })) << "the program's settings are not back on";
+  if (GetParam() == Phase::kLine) {
+    ASSERT_TRUE(shows(pane, top, 17, 3));
+    pane.press("BSpace");
+    pane.type("4");
+    pane.press("Enter");
+    top.back() = grade_prompt(1) + "4";
+    top.emplace_back("Vasha srednia ocenka:4");
+    ASSERT_TRUE(shows(pane, top, 22, 4));
+    ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
+  } else {
+    ASSERT_TRUE(shows(pane, top, 22, 4));
+  }
+  pane.type("k");
+  EXPECT_TRUE(ends_showing(pane, top, 22, 4));
+  expect_clean_ending(pane);
+}
+
+INSTANTIATE_TEST_SUITE_P(screen, QuietStopTest, testing::Values(Phase::kLine, Phase::kKey),
+                         [](const testing::TestParamInfo<Phase>& phase) {
+                           return phase.param == Phase::kLine ? "AtALine" : "AtTheKeyWait";
+                         });
+
+// A job stopped by SIGSTOP and then killed at the shell (SIGTERM, then SIGCONT: bash's kill sends
+// both, dash's the first alone) ends in the background, where the terminal is the shell's. A shell
+// with a line editor has put its own settings back meanwhile, here with the user's stty since, and
+// the program leaves them as they are; a shell that puts none back still has the program's on the
+// terminal, which then give way to the user's.
+struct KilledJob {
+  const char* name;
+  const char* shell;
+  const char* at_the_shell;  // typed while the job is stopped: the kill, and what comes before
+  const char* expected;      // the file of the shell's records that "after" must equal
+};
+
+class KilledJobTest : public testing::TestWithParam<KilledJob> {};
+
+TEST_P(KilledJobTest, LeavesTheShellItsSettings) {
+  Pane pane(Start{.shell = GetParam().shell});
+  const pid_t program = run_from_the_shell(pane);
+  ASSERT_FALSE(HasFailure());
+  Screen last;
+  pane.type("1");
+  pane.press("Enter");
+  ASSERT_TRUE(pane.wait_until([](const Screen& s) { return asks(s, grade_prompt(1)); }, last))
+      << testing::PrintToString(last);
+  pane.type("5");
+  ASSERT_TRUE(pane.wait_until([](const Screen& s) { return asks(s, "Ocenka examena1:5"); }, last))
+      << testing::PrintToString(last);
+  kill(program, SIGSTOP);
+  ASSERT_TRUE(becomes_stopped(program));
+  ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+  pane.type(GetParam().at_the_shell);
+  pane.press("Enter");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (char state = 0; (state = process_state(program)) != 0 && state != 'Z';) {  // Z: not reaped
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the job was not killed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+  pane.type("stty -g >after; printf '\\033]2;srednia-run-ended\\033\\\\'");
+  pane.press("Enter");
+  ASSERT_TRUE(pane.wait_until([](const Screen& s) { return s.ended; }, last))
+      << testing::PrintToString(last);
+  EXPECT_NE(pane.file(GetParam().expected), "");
+  EXPECT_EQ(pane.file("after"), pane.file(GetParam().expected)) << "stty -g after the kill differs";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    screen, KilledJobTest,
+    testing::Values(KilledJob{"Bash", "bash --norc --noprofile -i",
+                              "stty erase ^H; stty -g >changed; kill %1", "changed"},
+                    KilledJob{"PlainSh", "dash -i", "kill %1; kill -CONT %1", "before"}),
+    ByName{});
 
 // Standard output redirected to a file from the terminal: the screen is cleared all the same and
 // then shows only the echo of what was typed; the file holds the dialogue's text and nothing else.
@@ -835,14 +996,10 @@ TEST(screen, CtrlCWhileTypingEndsTheRun) {
 // Stopped from outside while a line is typed, and brought back with fg: the prompt and the line
 // are shown again, with the cursor where it was, and editing goes on.
 TEST(screen, AStopWhileTypingShowsTheLineAgainOnFg) {
-  const std::string binary = std::string{"'"} + SREDNIA_BINARY + "'";
   Pane pane(Start{.shell = "bash --norc --noprofile -i"});
+  const pid_t program = run_from_the_shell(pane);
+  ASSERT_FALSE(HasFailure());
   Screen last;
-  ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
-  pane.type("stty -g >before; sh -c 'echo $$ >pid; exec \"$0\"' " + binary);
-  pane.press("Enter");
-  const pid_t program = pane.program();
-  ASSERT_TRUE(shows(pane, {kTitle1, kTitle2, std::string{kCountPrompt}}, 29, 2));
   ASSERT_TRUE(edit(pane, kCountPrompt, 2, {"01", "Left", "01", 1}));
   kill(program, SIGTSTP);
   ASSERT_TRUE(becomes_stopped(program));

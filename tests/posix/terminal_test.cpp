@@ -221,15 +221,56 @@ INSTANTIATE_TEST_SUITE_P(
     ByName{});
 
 // A signal ends the program as it would any other, by that signal, and the terminal is left as
-// the program found it: whether it came while an answer was awaited or during the key wait.
+// the program found it: whether it came while an answer was awaited or during the key wait. So
+// does every signal whose default action ends a process, from outside (SIGUSR1, the real-time
+// signals, ...) and the faults (SIGSEGV, SIGABRT, ...), whose handler must restore the terminal
+// then and there. In a sanitized build the sanitizer's own handler, which was there first, takes
+// SIGSEGV, SIGBUS and SIGFPE once the terminal is restored, and ends the program its own way.
 enum class Phase { kAnswer, kKey };
 
 struct Signal {
-  const char* name;
+  std::string name;
   Phase phase;
   int number;
   const char* typed;  // the key that raises it, or null: sent from outside
+  bool sanitizer_takes = false;
 };
+
+std::vector<Signal> signal_runs() {
+  std::vector<Signal> runs{{"CtrlCAtAPrompt", Phase::kAnswer, SIGINT, "\x03"},
+                           {"CtrlBackslashAtAPrompt", Phase::kAnswer, SIGQUIT, "\x1c"}};
+  struct Sent {
+    const char* name;
+    int number;
+    bool sanitizer_takes = false;
+  };
+  const std::vector<Sent> sent {
+    {"Sigint", SIGINT}, {"Sigterm", SIGTERM}, {"Sighup", SIGHUP}, {"Sigquit", SIGQUIT},
+        {"Sigusr1", SIGUSR1}, {"Sigusr2", SIGUSR2}, {"Sigalrm", SIGALRM}, {"Sigvtalrm", SIGVTALRM},
+        {"Sigprof", SIGPROF}, {"Sigxcpu", SIGXCPU}, {"Sigxfsz", SIGXFSZ},
+#ifdef SIGPOLL
+        {"Sigpoll", SIGPOLL},
+#endif
+#ifdef SIGPWR
+        {"Sigpwr", SIGPWR},
+#endif
+#ifdef SIGSTKFLT
+        {"Sigstkflt", SIGSTKFLT},
+#endif
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+        {"Sigrtmin", SIGRTMIN}, {"SigrtminPlus1", SIGRTMIN + 1}, {"Sigrtmax", SIGRTMAX},
+#endif
+        {"Sigsegv", SIGSEGV, true}, {"Sigbus", SIGBUS, true}, {"Sigfpe", SIGFPE, true},
+        {"Sigill", SIGILL}, {"Sigtrap", SIGTRAP}, {"Sigabrt", SIGABRT}, {"Sigsys", SIGSYS},
+  };
+  for (const Sent& signal : sent) {
+    runs.push_back({std::string{signal.name} + "AtAPrompt", Phase::kAnswer, signal.number, nullptr,
+                    signal.sanitizer_takes});
+    runs.push_back({std::string{signal.name} + "InTheKeyWait", Phase::kKey, signal.number, nullptr,
+                    signal.sanitizer_takes});
+  }
+  return runs;
+}
 
 using SignalTest = TerminalRunTest<Signal>;
 
@@ -250,23 +291,53 @@ TEST_P(SignalTest, EndsTheProgramBySignalAndRestoresTheTerminal) {
   } else {
     child.send(signal.number);
   }
+#ifdef SREDNIA_SANITIZED
+  if (signal.sanitizer_takes) {
+    EXPECT_EQ(child.finish(), exited(86));  // cmake/sanitizer_defaults.cpp
+  } else {
+    EXPECT_EQ(child.finish(), killed_by(signal.number));
+  }
+#else
   EXPECT_EQ(child.finish(), killed_by(signal.number));
+#endif
   run.expect_as_found();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    terminal, SignalTest,
-    testing::Values(Signal{"SigintAtAPrompt", Phase::kAnswer, SIGINT, nullptr},
-                    Signal{"SigtermAtAPrompt", Phase::kAnswer, SIGTERM, nullptr},
-                    Signal{"SighupAtAPrompt", Phase::kAnswer, SIGHUP, nullptr},
-                    Signal{"SigquitAtAPrompt", Phase::kAnswer, SIGQUIT, nullptr},
-                    Signal{"CtrlCAtAPrompt", Phase::kAnswer, SIGINT, "\x03"},
-                    Signal{"CtrlBackslashAtAPrompt", Phase::kAnswer, SIGQUIT, "\x1c"},
-                    Signal{"SigtermInTheKeyWait", Phase::kKey, SIGTERM, nullptr},
-                    Signal{"SighupInTheKeyWait", Phase::kKey, SIGHUP, nullptr},
-                    Signal{"SigintInTheKeyWait", Phase::kKey, SIGINT, nullptr},
-                    Signal{"SigquitInTheKeyWait", Phase::kKey, SIGQUIT, nullptr}),
-    ByName{});
+INSTANTIATE_TEST_SUITE_P(terminal, SignalTest, testing::ValuesIn(signal_runs()), ByName{});
+
+// A signal that whoever started the program left ignored stays ignored: it ends nothing, and the
+// run goes on to its end. (A sanitized build's runtime puts its own handler on SIGSEGV before the
+// program starts, ignored or not.)
+struct Ignored {
+  const char* name;
+  int number;
+  bool sanitizer_takes = false;
+};
+
+using IgnoredSignalTest = TerminalRunTest<Ignored>;
+
+TEST_P(IgnoredSignalTest, StaysIgnored) {
+  const int number = GetParam().number;
+#ifdef SREDNIA_SANITIZED
+  if (GetParam().sanitizer_takes) GTEST_SKIP() << "the sanitizer's handler takes it";
+#endif
+  Child child(run.terminal, Job::kForeground, {number});
+  ASSERT_NO_FATAL_FAILURE(run.answer({"1\n"}));
+  ASSERT_TRUE(run.terminal.wait_for(grade_prompt(1))) << run.terminal.screen();
+  child.send(number);
+  run.terminal.type("5\n");
+  ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("5"));
+  child.send(number);
+  run.terminal.type("k");
+  EXPECT_EQ(child.finish(), exited(0));
+  run.expect_as_found();
+}
+
+INSTANTIATE_TEST_SUITE_P(terminal, IgnoredSignalTest,
+                         testing::Values(Ignored{"Sigterm", SIGTERM}, Ignored{"Sigusr1", SIGUSR1},
+                                         Ignored{"Sigalrm", SIGALRM},
+                                         Ignored{"Sigsegv", SIGSEGV, true}),
+                         ByName{});
 
 // Job control, the test acting as the shell. A stop signal, at a prompt or during the key wait,
 // stops the program with the user's settings back on the terminal. Continued in the foreground,
@@ -311,6 +382,12 @@ TEST_P(StopTest, PutsTheSettingsBackAndGoesOnOnceContinued) {
     run.terminal.type("\x1a\n");  // Ctrl+Z and Enter end the input, as before the stop
   }
   ASSERT_TRUE(run.terminal.wait_settings(waits_for_key)) << "the key wait is not back on";
+  if (stop.phase == Phase::kKey) {
+    // Continued at the key wait, the result is shown again, for whatever the shell wrote.
+    ASSERT_TRUE(run.terminal.wait_for("Vasha srednia ocenka:4"))
+        << "the result is not shown again:\n"
+        << run.terminal.screen();
+  }
   run.terminal.type("k");
   EXPECT_EQ(child.finish(), exited(0));
   EXPECT_TRUE(run.terminal.screen().ends_with("Vasha srednia ocenka:4")) << run.terminal.screen();
@@ -326,6 +403,96 @@ INSTANTIATE_TEST_SUITE_P(terminal, StopTest,
                                          Stopping{"SigttinInTheKeyWait", Phase::kKey, SIGTTIN},
                                          Stopping{"SigttouInTheKeyWait", Phase::kKey, SIGTTOU}),
                          ByName{});
+
+// SIGSTOP, which no handler can catch, stops the program with its own settings on the terminal.
+// Continued in the foreground, it takes up its own settings again, whether the shell put settings
+// of its own on the terminal meanwhile (as a shell with a line editor does; taken as the user's,
+// here with the erase key changed by stty) or touched nothing (the user's settings stay those
+// taken before). And it shows again what it showed: the prompt and the line being typed in the
+// line editor, the result at the key wait. At a terminal without the editor, the terminal's own
+// line editing goes on with the suspend key off again. Continued in the background first (bg),
+// it touches neither the terminal's settings nor its screen, and stops again.
+struct SilentStop {
+  const char* name;
+  const char* term;
+  Phase phase;
+  bool shell_sets_its_own;  // the shell's settings on the terminal while the program is stopped
+  bool bg_first = false;
+};
+
+class SilentStopTest : public testing::TestWithParam<SilentStop> {};
+
+TEST_P(SilentStopTest, TakesUpItsSettingsAgainOnceContinued) {
+  const SilentStop& stop = GetParam();
+  TerminalRun run(stop.term);
+  Child child(run.terminal, Job::kForeground);
+  std::vector<std::string> shown;  // what is shown again once continued, in this order
+  if (stop.phase == Phase::kAnswer) {
+    ASSERT_NO_FATAL_FAILURE(run.answer({"1\n"}));
+    ASSERT_TRUE(run.terminal.wait_for(grade_prompt(1))) << run.terminal.screen();
+    run.terminal.type("4");
+    ASSERT_TRUE(run.terminal.wait_for("4")) << run.terminal.screen();
+    shown = {"\r" + grade_prompt(1), "4"};  // from the row's first column
+  } else {
+    ASSERT_NO_FATAL_FAILURE(run.answer({"1\n", "7\n"}));
+    ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("7"));
+    shown = {"\r", std::string{kMeanLabel} + "7"};
+  }
+  const termios own = run.terminal.settings();
+  ASSERT_FALSE(same_settings(run.before, own));
+  child.send(SIGSTOP);
+  ASSERT_TRUE(child.wait_stopped()) << "not stopped";
+  termios users = run.before;
+  if (stop.shell_sets_its_own) {
+    users.c_cc[VERASE] = 127;
+    ASSERT_EQ(tcsetattr(run.terminal.slave(), TCSANOW, &users), 0);
+    users = run.terminal.settings();
+  }
+  if (stop.bg_first) {
+    run.terminal.drain();
+    const std::string screen = run.terminal.screen();
+    child.bg();
+    ASSERT_TRUE(child.wait_stopped()) << "not stopped again in the background";
+    run.terminal.drain();
+    EXPECT_EQ(run.terminal.screen(), screen) << "written from the background";
+    EXPECT_TRUE(same_settings(users, run.terminal.settings())) << "changed from the background";
+  }
+  child.fg();
+  termios wanted = own;  // the program's settings, made from the user's as they are now
+  wanted.c_cc[VERASE] = users.c_cc[VERASE];
+  ASSERT_TRUE(run.terminal.wait_settings([&](const termios& t) {
+    return static_cast<bool>(same_settings(wanted, t));
+  })) << "the program's settings are not back on";
+  if (std::string_view{stop.term} != "dumb") {
+    for (const std::string& piece : shown) {
+      ASSERT_TRUE(run.terminal.wait_for(piece)) << "not shown again:\n" << run.terminal.screen();
+    }
+  }
+  if (stop.phase == Phase::kAnswer) {
+    run.terminal.type(
+        "\x7f"
+        "7\n");  // Backspace, then the grade
+    ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("7"));
+  }
+  run.terminal.type("k");
+  EXPECT_EQ(child.finish(), exited(0));
+  EXPECT_TRUE(run.terminal.screen().ends_with("Vasha srednia ocenka:7")) << run.terminal.screen();
+  EXPECT_TRUE(same_settings(users, run.terminal.settings()));
+  EXPECT_EQ(run.terminal.queued_input(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    terminal, SilentStopTest,
+    testing::Values(
+        SilentStop{"AtAPromptShellSetsItsOwn", "xterm", Phase::kAnswer, true},
+        SilentStop{"AtAPromptShellTouchesNothing", "xterm", Phase::kAnswer, false},
+        SilentStop{"InTheKeyWaitShellSetsItsOwn", "xterm", Phase::kKey, true},
+        SilentStop{"InTheKeyWaitShellTouchesNothing", "xterm", Phase::kKey, false},
+        SilentStop{"DumbTerminalAtAPromptShellSetsItsOwn", "dumb", Phase::kAnswer, true},
+        SilentStop{"DumbTerminalInTheKeyWaitShellSetsItsOwn", "dumb", Phase::kKey, true},
+        SilentStop{"AtAPromptThenBgThenFg", "xterm", Phase::kAnswer, true, true},
+        SilentStop{"InTheKeyWaitThenBgThenFg", "xterm", Phase::kKey, true, true}),
+    ByName{});
 
 // Started in the background, the program stops before it touches the terminal, and stops again
 // when continued there (bg); brought to the foreground, it takes the settings in force then as

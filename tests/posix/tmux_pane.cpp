@@ -6,6 +6,9 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,18 +55,16 @@ std::string sh_quoted(std::string_view text) {
   return result + "'";
 }
 
-// Starts a command, its input from `in`, its output and errors to `out` and `err` (-1:
-// /dev/null).
-pid_t spawn(std::vector<std::string> arguments, int out, int err, int in = -1) {
+// Starts a command with no input, its output and errors to `out` and `err` (-1: /dev/null).
+pid_t spawn(std::vector<std::string> arguments, int out, int err) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  for (const auto& [from, to] : {std::pair{in, STDIN_FILENO}, std::pair{out, STDOUT_FILENO},
-                                 std::pair{err, STDERR_FILENO}}) {
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  for (const auto& [from, to] : {std::pair{out, STDOUT_FILENO}, std::pair{err, STDERR_FILENO}}) {
     if (from >= 0) {
       posix_spawn_file_actions_adddup2(&actions, from, to);
     } else {
-      posix_spawn_file_actions_addopen(&actions, to, "/dev/null",
-                                       to == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+      posix_spawn_file_actions_addopen(&actions, to, "/dev/null", O_WRONLY, 0);
     }
   }
   std::vector<char*> argv;
@@ -81,6 +82,32 @@ pid_t spawn(std::vector<std::string> arguments, int out, int err, int in = -1) {
   return pid;
 }
 
+// Starts the tmux server as the test's child, with no input or output, and ending with the test:
+// should the test be killed before it ends the server, the server is killed too, and with it its
+// panes (their shells get SIGHUP), so that nothing of the run is left.
+pid_t spawn_server(std::vector<std::string> arguments) {
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const Environment environment({"TMUX", "TMUX_PANE"}, nullptr);
+  const pid_t test = getpid();
+  const pid_t pid = fork();
+  if (pid < 0) fail("fork");
+  if (pid == 0) {
+    // Between fork and exec: only async-signal-safe calls.
+#ifdef __linux__
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != test) _exit(126);
+#endif
+    const int null = open("/dev/null", O_RDWR);
+    if (null < 0) _exit(126);
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(null, fd);
+    environ = const_cast<char**>(environment.get());  // NOLINT: execvp reads it, never writes
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
 // Waits for `pid` to end, for at most `timeout`; false, and the process still there, if it
 // did not.
 bool wait_for_end(pid_t pid, int& status, std::chrono::milliseconds timeout) {
@@ -92,17 +119,6 @@ bool wait_for_end(pid_t pid, int& status, std::chrono::milliseconds timeout) {
     if (Clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-}
-
-// Waits for the child `pid` to end, for at most `timeout`, then kills it.
-void end_child(pid_t& pid, std::chrono::milliseconds timeout) {
-  if (pid <= 0) return;
-  int status = 0;
-  if (!wait_for_end(pid, status, timeout)) {
-    kill(pid, SIGKILL);
-    wait_for_end(pid, status, kHangTimeout);
-  }
-  pid = -1;
 }
 
 struct Finished {
@@ -182,6 +198,7 @@ std::string script(const std::filesystem::path& dir, Start start) {
   std::string s = "# One run of srednia, started as from a shell; the files here record what\n";
   s += "# that shell saw.\n";
   s += "cd " + sh_quoted(dir.string()) + " || exit 99\n";
+  s += "ulimit -c 0  # a signal that dumps core leaves no file behind\n";
   s += R"sh(i=1
 while [ $i -le 40 ]; do echo "text that was on the screen before, line $i"; i=$((i + 1)); done
 )sh";
@@ -207,7 +224,7 @@ while [ $r -le 24 ]; do printf '\033[%d;80H|' $r; r=$((r + 1)); done
   }
   s += "echo $status >status\n";
   s += "printf '\\033]2;" + std::string{kEndedTitle} + "\\033\\\\'\n";
-  s += "# The screen stays as it is until the test ends this server, and with it this sleep.\n";
+  s += "# The screen stays as it is until the test ends this server.\n";
   s += "exec sleep 300\n";
   return s;
 }
@@ -233,21 +250,7 @@ Pane::Pane(Start start) {
                "set -g status off\n");
     write_file(dir_ / "run.sh", script(dir_, start));
     // The server runs as a child of the test, not as a daemon, so that it is ours to end.
-    server_ = spawn({"tmux", "-D", "-S", socket_, "-f", (dir_ / "tmux.conf").string()}, -1, -1);
-    // Should the test end without ending the server (it crashed, or was killed), the watchdog
-    // does: it waits for the end of a pipe that only the test holds open, which the system
-    // closes whichever way the test ends.
-    std::array<int, 2> watch{};
-    if (pipe2(watch.data(), O_CLOEXEC) != 0) fail("pipe2");
-    watched_ = watch[1];
-    try {
-      watchdog_ = spawn({"sh", "-c", "cat >/dev/null; exec tmux -S \"$0\" kill-server", socket_},
-                        -1, -1, watch[0]);
-    } catch (...) {
-      close(watch[0]);
-      throw;
-    }
-    close(watch[0]);
+    server_ = spawn_server({"tmux", "-D", "-S", socket_, "-f", (dir_ / "tmux.conf").string()});
     // A command that never starts a server of its own tells when this one listens.
     const auto deadline = Clock::now() + kHangTimeout;
     while (run_command({"tmux", "-S", socket_, "show-options", "-g", "status"}).status != 0) {
@@ -273,12 +276,13 @@ void Pane::end() {
     } catch (const std::exception&) {
       // it is killed below
     }
-    end_child(server_, std::chrono::seconds(5));
+    int status = 0;
+    if (!wait_for_end(server_, status, std::chrono::seconds(5))) {
+      kill(server_, SIGKILL);
+      wait_for_end(server_, status, kHangTimeout);
+    }
+    server_ = -1;
   }
-  // The watchdog sees the end of its pipe, finds no server left, and ends too.
-  if (watched_ >= 0) close(watched_);
-  watched_ = -1;
-  end_child(watchdog_, kHangTimeout);
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
 }
@@ -379,6 +383,14 @@ bool Pane::wait_settings(const std::function<bool(const termios&)>& wanted) {
     pause_briefly();
   }
   return true;
+}
+
+void Pane::put_back_settings_before() {
+  std::string before = file("before");
+  if (!before.ends_with('\n')) throw std::runtime_error("the shell recorded no settings before");
+  before.pop_back();
+  const Finished finished = run_command({"stty", "-F", display("#{pane_tty}"), before});
+  if (finished.status != 0) throw std::runtime_error("stty: " + finished.err);
 }
 
 pid_t Pane::program() {

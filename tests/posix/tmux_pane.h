@@ -71,6 +71,9 @@ class Pane {
   // The settings of the pane's terminal now, and a poll until `wanted` holds for them.
   termios settings();
   bool wait_settings(const std::function<bool(const termios&)>& wanted);
+  // Puts the settings the shell recorded just before the run (the file "before") back on the
+  // pane's terminal, as a shell with a line editor puts its own back when a job stops.
+  void put_back_settings_before();
 
   // The program's process, once the shell has started it.
   pid_t program();
@@ -94,8 +97,6 @@ class Pane {
   std::filesystem::path dir_;
   std::string socket_;
   pid_t server_ = -1;
-  pid_t watchdog_ = -1;  // ends the server once the test has ended, however it ended
-  int watched_ = -1;     // the pipe the watchdog waits on; closed when the test ends
 };
 
 }  // namespace e2e

@@ -8,11 +8,14 @@
 # test suite run on each native build, since a test that passes only in the developers' build is
 # no proof. The builds run side by side, sharing the cores; the Windows tests are the 60-windows
 # suite's. The program as a user builds it alone (the default preset) is built too, and it and
-# every build not sanitized must need the C library alone at run time.
+# every build not sanitized must need the C library alone at run time. And the POSIX device with
+# the wait of systems that lack ppoll (pselect; portable-wait), whose tests of the built program
+# (pipes, pseudo-terminal, tmux) then run on it. Every test run is in a PID namespace of its own
+# (tests/leaves_nothing.sh).
 set -euo pipefail
 plain=(gcc-release gcc-debug clang-release debian-flags gcc-lto-flags clang-lto-flags)
 native=("${plain[@]}" gcc-sanitizer-flags clang-sanitizer-flags)
-presets=(default "${native[@]}" windows)
+presets=(default "${native[@]}" portable-wait windows)
 jobs=$((($(nproc) + ${#presets[@]} - 1) / ${#presets[@]}))
 
 # Debian's flags as a package gets them, hardening included; CPPFLAGS go into the compile line
@@ -66,4 +69,19 @@ for p in "${native[@]}"; do
   tests/leaves_nothing.sh ctest --preset "$p" || failed=1
   echo "--- tests of $p: $(($(date +%s) - start)) s"
 done
+
+# Each build waits in the form it was configured for: what the program calls says which.
+waits_with() {
+  nm -D --undefined-only "build-types/$1/srednia" | grep -Eq "^ +U (__)?$2(_chk)?(@|$)"
+}
+echo "--- the wait: ppoll where the system has it, pselect in portable-wait"
+for p in "${native[@]}"; do
+  waits_with "$p" ppoll || { echo "$p does not wait with ppoll" >&2; failed=1; }
+done
+if ! waits_with portable-wait pselect || waits_with portable-wait ppoll; then
+  echo "portable-wait does not wait with pselect alone" >&2
+  failed=1
+fi
+echo "--- tests of portable-wait"
+tests/leaves_nothing.sh ctest --preset portable-wait || failed=1
 exit $failed

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # needs: cmake make g++ libgtest-dev emscripten chromium nodejs npm python3
 # The web build, made with emscripten: the page's site and srednia-node.js. The page is served
-# from 127.0.0.1 alone by Python's static server and run in headless Chromium, typed into as a
-# student types; the POSIX pipe tests, with the table of cases every system runs, run on
-# srednia-node.js. npm installs xterm.js for the site and puppeteer-core for the tests from
-# web/package-lock.json (tests/npm_packages.sh); the registry must be reachable the first time.
+# from 127.0.0.1 alone by the tests' own server (tests/web/serve.js, gzipped) and run in headless
+# Chromium, typed into as a student types; the POSIX pipe tests, with the table of cases every
+# system runs, run on srednia-node.js. npm installs xterm.js for the site, and puppeteer-core and
+# axe-core for the tests, from web/package-lock.json (tests/npm_packages.sh); the registry must be
+# reachable the first time.
 #
-#   SREDNIA_SCREENSHOT=1 tests/run_all.sh 80-web    makes web/screenshot.png anew, too
+#   SREDNIA_SCREENSHOT=1 tests/run_all.sh 80-web    makes web/screenshot.png and
+#                                                   web/screenshot-phone.png anew, too
 set -euo pipefail
 build=build-web
 # The test's npm packages, installed anew whenever the lock file changes.
@@ -25,10 +27,16 @@ cmake -S tests/web -B "$build/node-pipes" -DSREDNIA_NODE_FILTER="$PWD/$build/sre
 cmake --build "$build/node-pipes" -j 4
 ctest --test-dir "$build/node-pipes" -j 4 --output-on-failure --no-tests=error
 
-# The page in Chromium, with the dialogue's text that the node-pipes build wrote.
+# The page in Chromium, with the dialogue's text that the node-pipes build wrote: the program in
+# the terminal, the page for the keyboard and a screen reader, on every screen, the redirected
+# runs and the checker, and the page around the program.
 text=$build/node-pipes/dialogue_text.js
-node tests/web/page_test.js "$build/site" "$modules/node_modules" "$text"
+for page_test in page_test access_test screens_test redirect_test site_test; do
+  node "tests/web/$page_test.js" "$build/site" "$modules/node_modules" "$text"
+done
 if [ -n "${SREDNIA_SCREENSHOT:-}" ]; then
   node tests/web/page_test.js "$build/site" "$modules/node_modules" "$text" \
     --screenshot web/screenshot.png
+  node tests/web/screens_test.js "$build/site" "$modules/node_modules" "$text" \
+    --screenshot web/screenshot-phone.png
 fi

@@ -10,8 +10,8 @@
 //   while getch waits for a key, no echo, no line editing, no signal keys, no flow control and
 //     no translation of Enter, so each key arrives as the bytes the terminal sends for it.
 // The user's settings are put back after the key wait and at every way out: at normal exit, and
-// on SIGHUP, SIGINT, SIGQUIT or SIGTERM, which then end the program as they would have. The
-// changes never discard what the user typed ahead (TCSANOW, never TCSAFLUSH).
+// on every signal that ends the program (below). The changes never discard what the user typed
+// ahead (TCSANOW, never TCSAFLUSH).
 //
 // Job control. The user's settings are those in force when the program is in the foreground:
 // at the start, and again each time it is continued after a stop.
@@ -28,40 +28,119 @@
 //     action. Continued, it waits for the foreground as above, takes the settings in force then as
 //     the user's, applies its own again (line input or the key wait, whichever it was in), and
 //     goes on where it was: a key wait keeps waiting, a line being typed keeps being read.
-//   A read of the terminal from the background is made at once, never waited for in ppoll (input
-//     there is the shell's): SIGTTIN stops the program there as above. Where SIGTTIN is ignored or
+//   SIGSTOP stops the program without a word, its own settings on the terminal, wherever it is:
+//     in a wait or between two. Once continued (SIGCONT, met in the next wait) it does as after
+//     the stops above, with one difference: settings found that are still the program's own
+//     (nobody touched the terminal, or the shell put back the settings the job had when it
+//     stopped) are not the user's, whose settings then stay those taken before. A SIGCONT that
+//     follows no stop finds the program's own settings and changes nothing. Ended while so
+//     stopped, in the background (a shell's kill of a stopped job sends SIGCONT after its
+//     signal), the program puts the user's settings back only where its own are still on the
+//     terminal: a shell that took the terminal back may have set its own since, the user's
+//     stty among them.
+//   Once continued, what was on the screen is shown again: the line editor's row
+//     (set_line_events), or at the key wait the row the output left (set_key_wait_row), the
+//     result the user is to see before pressing the key. Whether the shell wrote lines of its own
+//     meanwhile or not, the row is written anew from its first column: CR, ESC [ J (erase to the
+//     end of the screen), then the output's bytes, the cursor behind them as before.
+//   A read of the terminal from the background is made at once, never waited for (input there
+//     is the shell's): SIGTTIN stops the program there as above. Where SIGTTIN is ignored or
 //     blocked the read fails with EIO; then the user's settings go back and the check for the
 //     foreground is made, and if that stopped the program, it reads again once in the
 //     foreground. Only where nothing can stop it does the failure end the input.
 //
-// How signals are met: while the terminal is changed, those seven are blocked, and let through
-// only inside ppoll, where the program waits for input or for room to write, and in the two calls
-// job control acts on: a read of the terminal, and the write of unchanged settings that checks
-// for the foreground. Their handler just records the signal; the call returns, and the program
-// acts on it: the terminal is restored and the signal raised again with its earlier action, after
-// which an ending signal has ended the program, and a stop signal has stopped it until it is
-// continued. While the line editor is in use, SIGWINCH (the terminal's size changed) is met the
-// same way, and only the line being read is drawn again; it ends or stops nothing. A signal
-// can't slip in between a check and the wait in ppoll, which swaps the mask
-// atomically; the read is made only once ppoll has found input, or in the background, where it
-// does not wait.
+// The signals that end the program: each catchable signal whose default action ends the
+// process. From outside: SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+// SIGPROF, SIGXCPU, SIGXFSZ, and where the system has them SIGPOLL, SIGPWR, SIGSTKFLT, SIGLOST and
+// the real-time signals. Raised by the program's own instructions, or by abort (faults): SIGSEGV,
+// SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS, and SIGEMT where the system has it. Each puts
+// the user's settings back, then ends the program by that same signal with the action it had
+// before, so that the exit status and any core dump are as they would have been. A signal
+// ignored when the program started stays ignored. One from outside that already had a handler
+// (a profiler's, a library's loaded before the program) is left to that handler, which may not
+// mean to end anything; a fault's earlier handler (a sanitizer's) takes the fault once the
+// terminal is restored. SIGPIPE is not among them: the program ignores it
+// (standard_streams.cpp). SIGKILL, which nothing can catch, leaves the terminal as it is.
+//
+// How signals are met: while the terminal is changed, the signals from outside (those that end
+// the program, the three stops, SIGCONT, and SIGWINCH while the line editor is in use) are
+// blocked, and let through only inside the wait, where the program waits for input or for room
+// to write, and in the two calls job control acts on: a read of the terminal, and the write of
+// unchanged settings that checks for the foreground. Their handler just records the signal; the
+// call returns, and the program acts on it: the terminal is restored and the signal raised again
+// with its earlier action, after which an ending signal has ended the program, and a stop signal
+// has stopped it until it is continued. SIGWINCH (the terminal's size changed) is met the same
+// way, and only the line being read is drawn again; it ends or stops nothing. SIGCONT is trapped
+// even where it was ignored, since that changes nothing a parent could see (the program is
+// continued either way), and is let through in the wait even where it was blocked. A fault cannot
+// wait: the instruction that raised it cannot go on. Its handler restores the terminal itself,
+// with async-signal-safe calls alone, and raises the signal again, which takes the program once
+// the handler returns.
+//
+// The wait swaps in the signal mask atomically, so that a signal can't slip in between a check
+// and the wait: ppoll where the build finds it (SREDNIA_HAVE_PPOLL), else pselect, which every
+// POSIX system has. pselect can watch only descriptors below FD_SETSIZE; one above it (never the
+// standard three) is not waited for, and the read or write that follows goes ahead. The read is
+// made only once the wait has found input, or in the background, where it does not wait.
 
 #include <errno.h>
 #include <signal.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
+#ifndef SREDNIA_HAVE_PPOLL
+#include <sys/select.h>
+#endif
 
+#include <atomic>
 #include <csignal>
 #include <iterator>
+#include <string_view>
 
+#include "console/posix/descriptors.h"
 #include "console/posix/terminal_modes.h"
 
 namespace console::posix {
 namespace {
 
-// The signals that end the program, then those that stop it.
-constexpr int kTrapped[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU};
+// From outside, the signals that end the program; the real-time ones are added where the system
+// has them (for_each_ending). SIGPOLL is SIGIO where the two are one signal; where SIGIO is a
+// signal of its own, its default is to carry on.
+constexpr int kEnding[] = {
+    SIGHUP,    SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+    SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+
+// Those that stop it.
+constexpr int kStops[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+// The faults: raised by the instruction that meets them, or by abort, they are acted on at once.
+constexpr int kFaults[] = {
+    SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS,
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
+
+template <class Each>
+void for_each_ending(Each each) {
+  for (const int s : kEnding) each(s);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) each(s);
+#endif
+}
 
 bool stops(int signal_number) {
   return signal_number == SIGTSTP || signal_number == SIGTTIN || signal_number == SIGTTOU;
@@ -71,27 +150,40 @@ enum class Mode { kLine, kEdit, kKey };
 
 // What the program has done to standard input's terminal and to the signals, and what to put back.
 struct TerminalState {
-  bool signals_trapped = false;   // from the start of line input until the terminal is restored
-  bool has_our_settings = false;  // the terminal has the program's settings, not the user's
-  Mode mode = Mode::kLine;        // which of the program's settings
+  bool signals_trapped = false;  // from the start of line input until the terminal is restored
+  Mode mode = Mode::kLine;       // which of the program's settings
   termios user_settings{};
-  sigset_t mask_before{};  // the signal mask found, which is the mask inside ppoll too
-  struct sigaction actions_before[std::size(kTrapped)]{};
+  termios own_settings{};  // the program's, as the terminal gave them back once applied
+  bool own_known = false;
+  sigset_t mask_before{};  // the signal mask found
+  sigset_t wait_mask{};    // the mask inside the wait: that one, SIGCONT let through
+  sigset_t trapped{};      // the signals from outside whose handler records them
+  struct sigaction continue_before {};
   bool resize_trapped = false;  // SIGWINCH, while the line editor is in use
   struct sigaction resize_before {};
+  bool fault_trapped[std::size(kFaults)]{};
+  struct sigaction fault_before[std::size(kFaults)]{};
 };
 
 bool stdin_is_terminal = false;
 TerminalState terminal;
+// The terminal has the program's settings, not the user's: what a fault's handler reads. It is set
+// only once user_settings are complete, and cleared before they change.
+volatile std::sig_atomic_t has_our_settings = 0;
 volatile std::sig_atomic_t caught_end = 0;
 volatile std::sig_atomic_t caught_stop = 0;
+volatile std::sig_atomic_t caught_continue = 0;
 volatile std::sig_atomic_t caught_resize = 0;
 void (*on_continued)() = nullptr;
 void (*on_resized)() = nullptr;
+const PromptRow* key_wait_row = nullptr;
+bool showing_row = false;  // the key wait's row is being written: a stop meanwhile shows nothing
 
 void record(int signal_number) {
   if (signal_number == SIGWINCH) {
     caught_resize = 1;
+  } else if (signal_number == SIGCONT) {
+    caught_continue = 1;
   } else if (stops(signal_number)) {
     caught_stop = signal_number;
   } else {
@@ -99,57 +191,91 @@ void record(int signal_number) {
   }
 }
 
-struct sigaction trap_action() {
-  struct sigaction trap {};
-  trap.sa_handler = record;
-  sigemptyset(&trap.sa_mask);
-  for (const int s : kTrapped) sigaddset(&trap.sa_mask, s);
-  sigaddset(&trap.sa_mask, SIGWINCH);
-  trap.sa_flags = 0;  // no SA_RESTART: the call must return to act on the signal
-  return trap;
+void restore_at_once(int signal_number);
+
+// The action of a trapped signal: its handler, every signal held back while it runs, no
+// SA_RESTART (the call must return to act on the signal).
+struct sigaction action_of(void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigfillset(&action.sa_mask);
+  action.sa_flags = 0;
+  return action;
 }
 
-std::size_t index_of(int signal_number) {
-  std::size_t i = 0;
-  while (kTrapped[i] != signal_number) ++i;
-  return i;
+struct sigaction default_action() {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  return action;
+}
+
+// Traps a signal from outside that has its default action, so that its handler records it.
+void trap_if_default(int signal_number, const struct sigaction& trap) {
+  struct sigaction found {};
+  if (sigaction(signal_number, nullptr, &found) != 0 || found.sa_handler != SIG_DFL) return;
+  if (sigaction(signal_number, &trap, nullptr) == 0) sigaddset(&terminal.trapped, signal_number);
 }
 
 void trap_signals(bool resize) {
-  const struct sigaction trap = trap_action();
-  sigset_t blocked;
-  sigemptyset(&blocked);
-  for (const int s : kTrapped) sigaddset(&blocked, s);
-  if (resize) sigaddset(&blocked, SIGWINCH);
-  sigprocmask(SIG_BLOCK, &blocked, &terminal.mask_before);
-  for (std::size_t i = 0; i < std::size(kTrapped); ++i) {
-    sigaction(kTrapped[i], nullptr, &terminal.actions_before[i]);
-    if (terminal.actions_before[i].sa_handler == SIG_IGN) continue;  // ignored it was, and stays
-    sigaction(kTrapped[i], &trap, nullptr);
+  const struct sigaction trap = action_of(record);
+  sigemptyset(&terminal.trapped);
+  for_each_ending([&](int s) { trap_if_default(s, trap); });
+  for (const int s : kStops) trap_if_default(s, trap);
+  // SIGCONT, ignored or not; a handler of someone else's it keeps.
+  sigaction(SIGCONT, nullptr, &terminal.continue_before);
+  if (terminal.continue_before.sa_handler == SIG_DFL ||
+      terminal.continue_before.sa_handler == SIG_IGN) {
+    if (sigaction(SIGCONT, &trap, nullptr) == 0) sigaddset(&terminal.trapped, SIGCONT);
   }
-  terminal.resize_trapped = resize;
+  terminal.resize_trapped = false;
   if (resize) {
     sigaction(SIGWINCH, nullptr, &terminal.resize_before);
-    if (terminal.resize_before.sa_handler != SIG_IGN) sigaction(SIGWINCH, &trap, nullptr);
+    if (terminal.resize_before.sa_handler != SIG_IGN && sigaction(SIGWINCH, &trap, nullptr) == 0) {
+      sigaddset(&terminal.trapped, SIGWINCH);
+      terminal.resize_trapped = true;
+    }
+  }
+  sigprocmask(SIG_BLOCK, &terminal.trapped, &terminal.mask_before);
+  terminal.wait_mask = terminal.mask_before;
+  if (sigismember(&terminal.trapped, SIGCONT) == 1) sigdelset(&terminal.wait_mask, SIGCONT);
+
+  const struct sigaction fault = action_of(restore_at_once);
+  for (std::size_t i = 0; i < std::size(kFaults); ++i) {
+    terminal.fault_trapped[i] = false;
+    if (sigaction(kFaults[i], nullptr, &terminal.fault_before[i]) != 0) continue;
+    if (terminal.fault_before[i].sa_handler == SIG_IGN) continue;  // ignored it was, and stays
+    terminal.fault_trapped[i] = sigaction(kFaults[i], &fault, nullptr) == 0;
   }
 }
 
 // Gives each trapped signal its earlier action back, then the earlier mask: a signal still
 // pending is taken now, the terminal already restored.
 void release_signals() {
-  for (std::size_t i = 0; i < std::size(kTrapped); ++i) {
-    sigaction(kTrapped[i], &terminal.actions_before[i], nullptr);
+  for (std::size_t i = 0; i < std::size(kFaults); ++i) {
+    if (terminal.fault_trapped[i]) sigaction(kFaults[i], &terminal.fault_before[i], nullptr);
+    terminal.fault_trapped[i] = false;
+  }
+  const struct sigaction by_default = default_action();
+  const auto untrap = [&](int s) {
+    if (sigismember(&terminal.trapped, s) == 1) sigaction(s, &by_default, nullptr);
+  };
+  for_each_ending(untrap);
+  for (const int s : kStops) untrap(s);
+  if (sigismember(&terminal.trapped, SIGCONT) == 1) {
+    sigaction(SIGCONT, &terminal.continue_before, nullptr);
   }
   if (terminal.resize_trapped) sigaction(SIGWINCH, &terminal.resize_before, nullptr);
   terminal.resize_trapped = false;
+  sigemptyset(&terminal.trapped);
   sigprocmask(SIG_SETMASK, &terminal.mask_before, nullptr);
 }
 
-// Makes `call` with the signals let through as inside ppoll, and gives its result, errno kept.
+// Makes `call` with the signals let through as inside the wait, and gives its result, errno kept.
 template <class Call>
 auto letting_signals_through(Call call) {
   sigset_t held;
-  sigprocmask(SIG_SETMASK, &terminal.mask_before, &held);
+  sigprocmask(SIG_SETMASK, &terminal.wait_mask, &held);
   const auto result = call();
   const int error = errno;
   sigprocmask(SIG_SETMASK, &held, nullptr);
@@ -157,9 +283,39 @@ auto letting_signals_through(Call call) {
   return result;
 }
 
+// The one wait: until `fd` is ready for `events`, for at most `timeout_ms` (-1: no limit), with
+// `mask` as the signal mask during the wait alone (null: the mask as it is). As poll: how many
+// descriptors are ready, 0 when the time ran out, -1 and errno on failure (EINTR: a signal).
+int wait_for(int fd, short events, int timeout_ms, const sigset_t* mask) {
+  const timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1'000'000L};
+  const timespec* const until = timeout_ms < 0 ? nullptr : &limit;
+#ifdef SREDNIA_HAVE_PPOLL
+  pollfd wanted{fd, events, 0};
+  return ppoll(&wanted, 1, until, mask);
+#else
+  if (fd < 0 || fd >= FD_SETSIZE) return 1;  // beyond what select can watch: see the top
+  fd_set readable;
+  fd_set writable;
+  FD_ZERO(&readable);
+  FD_ZERO(&writable);
+  if ((events & POLLIN) != 0) FD_SET(fd, &readable);
+  if ((events & POLLOUT) != 0) FD_SET(fd, &writable);
+  return pselect(fd + 1, &readable, &writable, nullptr, until, mask);
+#endif
+}
+
 void apply(const termios& settings) {
   while (tcsetattr(STDIN_FILENO, TCSANOW, &settings) != 0 && errno == EINTR) {
   }
+}
+
+bool same_settings(const termios& a, const termios& b) {
+  for (std::size_t i = 0; i < NCCS; ++i) {
+    if (a.c_cc[i] != b.c_cc[i]) return false;
+  }
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && cfgetispeed(&a) == cfgetispeed(&b) &&
+         cfgetospeed(&a) == cfgetospeed(&b);
 }
 
 termios line_settings() {
@@ -198,16 +354,47 @@ termios key_settings() {
   return key;                                       // output settings stay as they were
 }
 
-// Puts the user's settings back, if the program's are in force.
+// Whether standard input is the controlling terminal and some other process group has it.
+bool in_background();
+
+// Whether the terminal has the settings the program last put on it.
+bool has_own_settings() {
+  termios now{};
+  return terminal.own_known && tcgetattr(STDIN_FILENO, &now) == 0 &&
+         same_settings(now, terminal.own_settings);
+}
+
+// Puts the user's settings back, if the program's are in force. In the background (stopped by
+// SIGSTOP, then ended there, as a shell's kill of a stopped job does) the terminal is the shell's,
+// which may have put settings of its own on it since: the user's go back only where the
+// program's own are still there.
 void give_back() {
-  if (terminal.has_our_settings) apply(terminal.user_settings);
-  terminal.has_our_settings = false;
+  if (has_our_settings != 0 && (!in_background() || has_own_settings())) {
+    apply(terminal.user_settings);
+  }
+  has_our_settings = 0;
+}
+
+// A fault's handler: the user's settings back, with async-signal-safe calls alone, then the
+// signal raised again with its earlier action, which takes it once this handler returns and the
+// signal is no longer held back.
+void restore_at_once(int signal_number) {
+  const int error = errno;
+  if (has_our_settings != 0) {
+    while (tcsetattr(STDIN_FILENO, TCSANOW, &terminal.user_settings) != 0 && errno == EINTR) {
+    }
+    has_our_settings = 0;
+  }
+  for (std::size_t i = 0; i < std::size(kFaults); ++i) {
+    if (kFaults[i] == signal_number) sigaction(signal_number, &terminal.fault_before[i], nullptr);
+  }
+  static_cast<void>(raise(signal_number));
+  errno = error;
 }
 
 void stop_by(int signal_number);
 [[noreturn]] void end_by(int signal_number);
 
-// Whether standard input is the controlling terminal and some other process group has it.
 bool in_background() {
   const pid_t foreground = tcgetpgrp(STDIN_FILENO);
   return foreground != -1 && foreground != getpgrp();
@@ -244,12 +431,17 @@ Foreground reach_foreground() {
 }
 
 // Puts the settings of the mode in force on the terminal, first taking the settings in force as
-// the user's when the program's are not on it already.
+// the user's when the program's are not on it already, and are not the program's own either.
 void apply_mode() {
-  if (!terminal.has_our_settings) {
+  if (has_our_settings == 0) {
     if (reach_foreground() == Foreground::kNever) return;
-    if (tcgetattr(STDIN_FILENO, &terminal.user_settings) != 0) return;
-    terminal.has_our_settings = true;
+    termios found{};
+    if (tcgetattr(STDIN_FILENO, &found) != 0) return;
+    if (!terminal.own_known || !same_settings(found, terminal.own_settings)) {
+      terminal.user_settings = found;
+    }
+    std::atomic_signal_fence(std::memory_order_seq_cst);  // the settings before the flag
+    has_our_settings = 1;
   }
   switch (terminal.mode) {
     case Mode::kLine:
@@ -262,6 +454,7 @@ void apply_mode() {
       apply(key_settings());
       break;
   }
+  terminal.own_known = tcgetattr(STDIN_FILENO, &terminal.own_settings) == 0;
 }
 
 // Stops the program by `signal_number`, the user's settings back on the terminal, and returns
@@ -269,15 +462,18 @@ void apply_mode() {
 void stop_by(int signal_number) {
   caught_stop = 0;
   give_back();
-  const std::size_t i = index_of(signal_number);
-  sigaction(signal_number, &terminal.actions_before[i], nullptr);
+  const struct sigaction by_default = default_action();
+  sigaction(signal_number, &by_default, nullptr);
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, signal_number);
+  // The SIGCONT that continues the program is taken here, as part of this stop.
+  if (sigismember(&terminal.trapped, SIGCONT) == 1) sigaddset(&only, SIGCONT);
   static_cast<void>(raise(signal_number));   // pending until it is let through
   sigprocmask(SIG_UNBLOCK, &only, nullptr);  // stopped here, until continued
   sigprocmask(SIG_BLOCK, &only, nullptr);
-  const struct sigaction trap = trap_action();
+  caught_continue = 0;
+  const struct sigaction trap = action_of(record);
   sigaction(signal_number, &trap, nullptr);
 }
 
@@ -287,16 +483,45 @@ void stop_by(int signal_number) {
   _exit(128 + signal_number);               // only if its earlier action was to carry on
 }
 
+// At the key wait, once continued: the row the output left, written anew from its first column.
+void show_key_wait_row() {
+  if (key_wait_row == nullptr || showing_row) return;
+  const std::string_view row = key_wait_row->bytes();
+  if (row.empty()) return;
+  showing_row = true;
+  DescriptorWriter out{STDOUT_FILENO};
+  static_cast<void>(out.write("\r\x1b[J") && out.write(row));
+  showing_row = false;
+}
+
+// Once continued: the settings of the mode taken up again, and what was on the screen shown
+// again. A change of size is met only after a stop has been, whose drawing takes the new size
+// anyway.
+void take_up_again() {
+  caught_continue = 0;
+  apply_mode();
+  caught_resize = 0;
+  if (terminal.mode == Mode::kKey) {
+    show_key_wait_row();
+  } else if (on_continued != nullptr) {
+    on_continued();
+  }
+}
+
 // Acts on a signal recorded; true when it was one that stopped the program, which has been
-// continued and has its settings on the terminal again.
-// A change of size is met only after a stop has been, whose drawing takes the new size anyway.
+// continued and has its settings on the terminal again, or a change of size.
 bool act_on_signals() {
   if (caught_end != 0) end_by(caught_end);
   if (caught_stop != 0) {
     stop_by(caught_stop);
-    apply_mode();
-    caught_resize = 0;
-    if (on_continued != nullptr) on_continued();
+    take_up_again();
+    return true;
+  }
+  if (caught_continue != 0) {
+    // A stop the program was not told of: whoever had the terminal meanwhile may have put
+    // settings of their own on it, and from the background the terminal is not to be touched.
+    has_our_settings = 0;
+    take_up_again();
     return true;
   }
   if (caught_resize == 0) return false;
@@ -320,6 +545,10 @@ void start_line_input(bool edit) {
 void set_line_events(void (*continued)(), void (*resized)()) {
   on_continued = continued;
   on_resized = resized;
+}
+
+void set_key_wait_row(const PromptRow& row) {
+  key_wait_row = &row;
 }
 
 void restore_terminal() {
@@ -349,16 +578,14 @@ bool wait_ready(int fd, short events, int timeout_ms) {
   if (terminal.signals_trapped && fd == STDIN_FILENO && (events & POLLIN) != 0 && in_background()) {
     return true;
   }
-  pollfd wanted{fd, events, 0};
   for (;;) {
     int ready = 0;
     if (terminal.signals_trapped) {
       if (act_on_signals()) continue;
-      const timespec limit{timeout_ms / 1000, (timeout_ms % 1000) * 1'000'000L};
-      ready = ppoll(&wanted, 1, timeout_ms < 0 ? nullptr : &limit, &terminal.mask_before);
+      ready = wait_for(fd, events, timeout_ms, &terminal.wait_mask);
       if (act_on_signals()) continue;  // stopped and continued: wait again
     } else {
-      ready = poll(&wanted, 1, timeout_ms);
+      ready = wait_for(fd, events, timeout_ms, nullptr);
     }
     if (ready >= 0) return ready > 0;
     if (errno != EINTR) return true;  // the read or write that follows says what is wrong
@@ -373,7 +600,7 @@ ssize_t read_once(int fd, std::span<char> into) {
     errno = EINTR;  // stopped by SIGTTIN, and continued in the foreground: read again
     return -1;
   }
-  if (got < 0 && error == EIO && terminal.has_our_settings) {
+  if (got < 0 && error == EIO && has_our_settings != 0) {
     // In the background, where the read could not stop the program: the check for the
     // foreground may, with the user's settings back.
     give_back();

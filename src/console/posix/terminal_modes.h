@@ -8,6 +8,8 @@
 
 #include <span>
 
+#include "console/prompt_row.h"
+
 namespace console::posix {
 
 // Whether standard input is a terminal, as start_line_input found it.
@@ -25,6 +27,11 @@ void start_line_input(bool edit);
 // They are called from the waits below, never from a signal handler.
 void set_line_events(void (*continued)(), void (*resized)());
 
+// At program start: the row standard output leaves on the terminal (prompt_row.h), written again
+// from its first column when the program is continued during the key wait, so that the result
+// shows before the key is pressed. It holds bytes only while the line editor follows the row.
+void set_key_wait_row(const PromptRow& row);
+
 // While getch waits for a key, when standard input is a terminal: no echo, no line editing, no
 // signal keys, each key's bytes as the terminal sends them. restore_terminal ends the wait.
 void start_key_wait();
@@ -38,10 +45,11 @@ void restore_terminal();
 ssize_t read_once(int fd, std::span<char> into);
 
 // Waits until `fd` is ready for `events`, for at most `timeout_ms` (-1: no limit); false when the
-// time ran out. While the terminal is changed, this is where SIGHUP, SIGINT, SIGQUIT and SIGTERM
-// get through, and one that does restores the terminal and ends the program by that same signal;
-// and where SIGTSTP, SIGTTIN and SIGTTOU stop it, the terminal restored, until it is continued,
-// when the wait goes on.
+// time ran out. While the terminal is changed, this is where the signals from outside get
+// through: one that ends the program (SIGHUP, SIGINT, SIGTERM, SIGUSR1, ...) restores the
+// terminal and ends it by that same signal; SIGTSTP, SIGTTIN and SIGTTOU stop it, the terminal
+// restored, until it is continued; after any stop, SIGSTOP's too, the program's settings are
+// taken up again and the screen shown again once it is continued, and the wait goes on.
 bool wait_ready(int fd, short events, int timeout_ms);
 
 // Whether signals are held back outside wait_ready, so that I/O must wait there first.
