@@ -74,8 +74,10 @@ done
 waits_with() {
   nm -D --undefined-only "build-types/$1/srednia" | grep -Eq "^ +U (__)?$2(_chk)?(@|$)"
 }
+# (Not in the sanitized builds: clang links AddressSanitizer's runtime into the program, and its
+# own ppoll with it, which the program's call then goes to.)
 echo "--- the wait: ppoll where the system has it, pselect in portable-wait"
-for p in "${native[@]}"; do
+for p in "${plain[@]}"; do
   waits_with "$p" ppoll || { echo "$p does not wait with ppoll" >&2; failed=1; }
 done
 if ! waits_with portable-wait pselect || waits_with portable-wait ppoll; then
