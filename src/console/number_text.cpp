@@ -1,7 +1,7 @@
 #include "console/number_text.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstddef>
 #include <cstring>
 
 namespace console {
@@ -18,8 +18,8 @@ constexpr unsigned kFractionBits = 23;
 // them compares the values. Tests check it against the exact decimal expansion.
 constexpr std::uint32_t kSmallestFixedBits = 0x38d1b718u;
 
+constexpr std::uint32_t kTenThousand = 10000;
 constexpr std::uint32_t kMillion = 1000000;
-constexpr std::uint32_t kTenMillion = 10 * kMillion;
 constexpr std::uint32_t kBillion = 1000 * kMillion;
 
 // The magnitude of a finite float, exactly, as a binary fixed-point number of 32-bit limbs: five
@@ -52,26 +52,28 @@ class ExactMagnitude {
     return static_cast<std::uint32_t>(carry);
   }
 
-  // Divides the integer part by `divisor`, at most 10^9, and gives the remainder: its last
-  // digits. The remainder carried into each limb is below the divisor, so remainder * 2^32 +
-  // limb < 2^62.
-  std::uint32_t divide_whole(std::uint32_t divisor) {
-    std::uint64_t remainder = 0;
+  // Divides the integer part by 10^4 and gives the remainder: its last four digits. Each limb is
+  // divided in two halves of 16 bits, the remainder carried into a half being below 10^4 < 2^14,
+  // so that every division is one of 32 bits by 32: a single instruction on every target, the
+  // 386 of the DOS build included, which has no division of 64 bits.
+  std::uint32_t divide_whole_by_10000() {
+    std::uint32_t remainder = 0;
     for (unsigned i = kLimbs; i-- > kPoint;) {
-      const std::uint64_t part = remainder << 32 | limb_[i];
-      limb_[i] = static_cast<std::uint32_t>(part / divisor);
-      remainder = part % divisor;
+      if ((remainder | limb_[i]) == 0) continue;  // a zero in front, which stays one
+      const std::uint32_t high = remainder << 16 | limb_[i] >> 16;
+      const std::uint32_t low = (high % kTenThousand) << 16 | (limb_[i] & 0xffff);
+      limb_[i] = (high / kTenThousand) << 16 | low / kTenThousand;
+      remainder = low % kTenThousand;
     }
-    return static_cast<std::uint32_t>(remainder);
+    return remainder;
   }
 
-  [[nodiscard]] bool whole_is_zero() const {
-    return std::all_of(limb_ + kPoint, limb_ + kLimbs, [](std::uint32_t l) { return l == 0; });
-  }
+  [[nodiscard]] bool whole_is_zero() const { return !any_bit(kPoint, kLimbs); }
 
-  // Adds one to the integer part, for a rounding that carried out of the decimals. Only a
-  // magnitude with a fraction rounds, and that is below 2^24: the carry stays in the lowest limb.
-  void add_one_to_whole() { ++limb_[kPoint]; }
+  // Adds `n` to the integer part: a digit that a product carried across the point, or the one a
+  // rounding carried out of the decimals. Either is added to an integer part below 2^24 (only a
+  // magnitude with a fraction rounds, and that is below 2^24), so it stays in the lowest limb.
+  void add_to_whole(std::uint32_t n) { limb_[kPoint] += n; }
 
   // Whether the digits taken so far, the last of them `last_digit`, round up: adding 5 units of
   // the next decimal carries into them when the fraction left is at least one half. When it is
@@ -80,12 +82,18 @@ class ExactMagnitude {
   [[nodiscard]] bool rounds_up(std::uint32_t last_digit) const {
     constexpr std::uint32_t kHalf = 0x80000000u;
     if (limb_[kPoint - 1] != kHalf) return limb_[kPoint - 1] > kHalf;
-    const bool beyond_half =
-        std::any_of(limb_, limb_ + kPoint - 1, [](std::uint32_t l) { return l != 0; });
-    return beyond_half || last_digit % 2 != 0;
+    return any_bit(0, kPoint - 1) || last_digit % 2 != 0;  // beyond one half, or a tie
   }
 
  private:
+  // Whether a limb from `first` up to `last` (excluded) holds a bit. (A loop, where the
+  // library's search would be unrolled: this is no inner loop, and the code stays small.)
+  [[nodiscard]] bool any_bit(unsigned first, unsigned last) const {
+    std::uint32_t bits = 0;
+    for (unsigned i = first; i < last; ++i) bits |= limb_[i];
+    return bits != 0;
+  }
+
   static constexpr unsigned kPoint = 5;
   static constexpr unsigned kLimbs = 2 * kPoint;
   std::uint32_t limb_[kLimbs] = {};
@@ -95,13 +103,22 @@ class ExactMagnitude {
   unsigned low_;
 };
 
+// Writes n in decimal backwards, its last digit just before `end`, with zeros in front of it up
+// to `width` digits, and gives where its first digit went.
+char* digits_ending_at(std::uint32_t n, unsigned width, char* end) {
+  char* first = end;
+  do {
+    *--first = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0 || end - first < static_cast<std::ptrdiff_t>(width));
+  return first;
+}
+
 // Writes n in decimal, with zeros in front of it up to `width` digits.
 char* write_digits(std::uint32_t n, unsigned width, char* out) {
-  char* const first = out;
-  for (unsigned written = 0; n != 0 || written < width; ++written, n /= 10) {
-    *out++ = static_cast<char>('0' + n % 10);
-  }
-  std::reverse(first, out);
+  char digits[10];  // 2^32 has ten
+  char* const end = digits + sizeof digits;
+  for (const char* d = digits_ending_at(n, width, end); d != end; ++d) *out++ = *d;
   return out;
 }
 
@@ -116,51 +133,51 @@ char* write_decimals(std::uint32_t millionths, char* out) {
 }
 
 // Fixed notation: the integer part, and six decimals rounded.
-char* write_fixed(ExactMagnitude magnitude, char* out) {
+char* write_fixed(ExactMagnitude& magnitude, char* out) {
   std::uint32_t millionths = magnitude.times(kMillion);
   if (magnitude.rounds_up(millionths % 10) && ++millionths == kMillion) {
     millionths = 0;
-    magnitude.add_one_to_whole();
+    magnitude.add_to_whole(1);
   }
-  // The integer part in groups of nine digits, from the end: below 2^128 < 10^39, it has at
-  // most five of them.
-  std::uint32_t groups[5];
+  // The integer part in groups of four digits, from the end: below 2^128 < 10^40, it has at
+  // most ten of them.
+  std::uint32_t groups[10];
   unsigned count = 0;
   do {
-    groups[count++] = magnitude.divide_whole(kBillion);
+    groups[count++] = magnitude.divide_whole_by_10000();
   } while (!magnitude.whole_is_zero());
   out = write_digits(groups[--count], 1, out);
-  while (count > 0) out = write_digits(groups[--count], 9, out);
+  while (count > 0) out = write_digits(groups[--count], 4, out);
   return write_decimals(millionths, out);
 }
 
-// Scientific notation, for a magnitude below 0.0001 (so its integer part is zero): the first
-// decimal that is not zero, in the XX-th place after the point, and the six after it, rounded,
-// are written d.dddddd and then e-XX. XX lies between 45 (the smallest float, 1.4e-45) and 4
-// (for a magnitude that rounds up to 1e-04): the exponent is always negative, of two digits.
-char* write_scientific(ExactMagnitude magnitude, char* out) {
+// Scientific notation, for a magnitude below 0.0001 (so its integer part is zero): the magnitude
+// is multiplied by a power of ten that brings its first digit that is not zero, the XX-th after
+// the point, before the point; then it is written as in fixed notation, d.dddddd, and e-XX after
+// it. XX lies between 45 (the smallest float, 1.4e-45) and 4: a d.dddddd that rounds up to 10
+// (9.99999974e-05, the float nearest to 0.0001, does) is written 1, and the exponent made one
+// less. The exponent is therefore always negative, of two digits.
+char* write_scientific(ExactMagnitude& magnitude, char* out) {
   // The zeros in front: nine at a time as long as nine follow, then those in front of the first
   // digit of the next nine, which are not all zero.
-  unsigned zeros = 0;
+  unsigned exponent = 1;
   std::uint32_t next_nine = 0;
-  for (ExactMagnitude ahead = magnitude; (next_nine = ahead.times(kBillion)) == 0;) {
-    magnitude = ahead;
-    zeros += 9;
+  for (ExactMagnitude ahead = magnitude; (next_nine = ahead.times(kBillion)) == 0;
+       magnitude = ahead) {
+    exponent += 9;
   }
-  std::uint32_t skip = 1;
+  std::uint32_t scale = 10;
   for (std::uint32_t below = kBillion / 10; next_nine < below; below /= 10) {
-    skip *= 10;
-    ++zeros;
+    scale *= 10;
+    ++exponent;
   }
-  magnitude.times(skip);
-  unsigned exponent = zeros + 1;  // the first digit stands for 10^-exponent
-  std::uint32_t digits = magnitude.times(kTenMillion);
-  if (magnitude.rounds_up(digits % 10) && ++digits == kTenMillion) {  // carried d up to 10
-    digits = kMillion;
+  magnitude.add_to_whole(magnitude.times(scale));
+  char* const first = out;
+  out = write_fixed(magnitude, out);
+  if (out - first == 2) {  // "10"
+    out = first + 1;
     --exponent;
   }
-  *out++ = static_cast<char>('0' + digits / kMillion);
-  out = write_decimals(digits % kMillion, out);
   *out++ = 'e';
   *out++ = '-';
   return write_digits(exponent, 2, out);
@@ -168,9 +185,14 @@ char* write_scientific(ExactMagnitude magnitude, char* out) {
 
 }  // namespace
 
+// Only decimal is ever written, and this is all of it: a library conversion brings every base
+// along, with its tables. The digits are written backwards, from the end of `room`.
 std::string_view int16_text(std::int16_t value, char (&room)[kNumberTextSize]) {
-  const auto result = std::to_chars(room, room + kNumberTextSize, value);
-  return {room, static_cast<std::size_t>(result.ptr - room)};
+  char* const end = room + kNumberTextSize;
+  const auto bits = static_cast<std::uint16_t>(value);
+  char* first = digits_ending_at(static_cast<std::uint16_t>(value < 0 ? 0u - bits : bits), 1, end);
+  if (value < 0) *--first = '-';
+  return {first, static_cast<std::size_t>(end - first)};
 }
 
 // Everything is decided from the float's bits, and the digits are worked out with integers
@@ -195,7 +217,7 @@ std::string_view float_text(float value, char (&room)[kNumberTextSize]) {
       const std::uint32_t biased = magnitude >> kFractionBits;
       const std::uint32_t fraction = magnitude & ((1u << kFractionBits) - 1);
       const std::uint32_t m = biased != 0 ? fraction | 1u << kFractionBits : fraction;
-      const ExactMagnitude exact(m, std::max<std::uint32_t>(biased, 1) + 10);
+      ExactMagnitude exact(m, std::max<std::uint32_t>(biased, 1) + 10);
       last = magnitude >= kSmallestFixedBits ? write_fixed(exact, last)
                                              : write_scientific(exact, last);
     }

@@ -1,7 +1,9 @@
-// The DOS build's own float arithmetic and 64-bit division, against the host processor's: every
+// The DOS build's float operations, the same coprocessor instructions (console/dos/runtime/x87.h)
+// run on the host's x87 in its initial state, against the host's own binary32 arithmetic: every
 // 16-bit integer and a wide sample of 32-bit ones converted, millions of sums and quotients of
-// random and chosen operands (zeros, subnormal numbers, ties, overflow, infinities, NaNs). A NaN
-// result must be a NaN; every other result must be the same bits.
+// random and chosen operands (zeros, subnormal numbers, ties, overflow, infinities, NaNs). That
+// the x87's wider result, stored as a float, is the exact one rounded once is what this shows. A
+// NaN result must be a NaN; every other result must be the same bits.
 
 #include <gtest/gtest.h>
 
@@ -11,8 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "console/dos/divide64.h"
-#include "console/dos/soft_float.h"
+#include "console/dos/runtime/x87.h"
 
 namespace {
 
@@ -86,33 +87,40 @@ void check_operation(const char* what, Ours ours, Theirs theirs) {
   EXPECT_EQ(failures, 0);
 }
 
-TEST(dos_float, AddIsRoundedToNearestEven) {
-  check_operation("sum", float_add, [](float a, float b) { return a + b; });
+// The coprocessor as the DOS program's start-up leaves it (FNINIT): rounding to nearest, 64-bit
+// precision, every exception masked.
+class dos_float : public ::testing::Test {
+ protected:
+  void SetUp() override { asm volatile("fninit"); }
+};
+
+TEST_F(dos_float, AddIsRoundedToNearestEven) {
+  check_operation("sum", x87_add, [](float a, float b) { return a + b; });
 }
 
-TEST(dos_float, DivideIsRoundedToNearestEven) {
-  check_operation("quotient", float_divide, [](float a, float b) { return a / b; });
+TEST_F(dos_float, DivideIsRoundedToNearestEven) {
+  check_operation("quotient", x87_divide, [](float a, float b) { return a / b; });
 }
 
-TEST(dos_float, DividingSmallSumsByEveryCountGivesTheProcessorsQuotient) {
+TEST_F(dos_float, DividingSmallSumsByEveryCountGivesTheProcessorsQuotient) {
   // The divisions the dialogue makes: a sum of grades by a 16-bit count.
   int failures = 0;
   for (int n = -32768; n <= 32767; ++n) {
     for (const float s : {1.0f, 5.0f, 7.0f, -13.0f, 32767.0f, 16777216.0f, 1.0e9f}) {
       const float d = static_cast<float>(n);
-      expect_same(float_divide(bits(s), bits(d)), s / d, bits(s), bits(d), "quotient", failures);
+      expect_same(x87_divide(bits(s), bits(d)), s / d, bits(s), bits(d), "quotient", failures);
     }
   }
   EXPECT_EQ(failures, 0);
 }
 
-TEST(dos_float, EverySixteenBitIntegerConvertsExactly) {
+TEST_F(dos_float, EverySixteenBitIntegerConvertsExactly) {
   for (int i = -32768; i <= 32767; ++i) {
-    ASSERT_EQ(float_from_int(i), bits(static_cast<float>(i))) << i;
+    ASSERT_EQ(x87_from_int(i), bits(static_cast<float>(i))) << i;
   }
 }
 
-TEST(dos_float, ThirtyTwoBitIntegersRoundToNearestEven) {
+TEST_F(dos_float, ThirtyTwoBitIntegersRoundToNearestEven) {
   std::vector<std::uint32_t> samples;
   for (std::uint64_t u = 0; u <= 0xffffffffu; u += 4099)
     samples.push_back(static_cast<std::uint32_t>(u));
@@ -124,21 +132,7 @@ TEST(dos_float, ThirtyTwoBitIntegersRoundToNearestEven) {
   }
   for (const std::uint32_t u : samples) {
     const auto i = static_cast<std::int32_t>(u);
-    ASSERT_EQ(float_from_int(i), bits(static_cast<float>(i))) << i;
-    ASSERT_EQ(float_from_unsigned(u), bits(static_cast<float>(u))) << u;
-  }
-}
-
-TEST(dos_division, SixtyFourBitQuotientsAndRemainders) {
-  std::mt19937_64 random(99);
-  for (int i = 0; i < 2'000'000; ++i) {
-    // Operands of every width, so that every path of the division is taken.
-    const std::uint64_t n = random() >> (random() % 64);
-    std::uint64_t d = random() >> (random() % 64);
-    if (d == 0) d = 1;
-    const Quotient64 q = divide(n, d);
-    ASSERT_EQ(q.quotient, n / d) << n << " / " << d;
-    ASSERT_EQ(q.remainder, n % d) << n << " % " << d;
+    ASSERT_EQ(x87_from_int(i), bits(static_cast<float>(i))) << i;
   }
 }
 

@@ -3,9 +3,11 @@
 // One run of DOSBox for the tests: a drive C: of its own, filled with the programs and the files
 // a batch needs, the batch run, and what it left behind read back.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dos {
 
@@ -19,6 +21,17 @@ class DosBoxRun {
   [[nodiscard]] std::string get(std::string_view file) const;
   [[nodiscard]] bool exists(std::string_view file) const;
 
+  // Makes `file` of drive C: the image of an empty 160 KiB floppy disk (FAT12, 313 clusters of
+  // 512 bytes) with mtools, then fills it with a file of `filled` bytes; and mounts it as drive
+  // `letter` for the run. False when mtools failed.
+  bool floppy(char letter, std::string_view file, std::size_t filled);
+  // Unpacks the .zip `zip` (a host path) into drive C:, with CMake's own unpacker; false when it
+  // failed.
+  bool unpack(const std::filesystem::path& zip);
+
+  // A file of such a disk, as mtools reads it; "(missing)" when there is none.
+  [[nodiscard]] std::string floppy_file(std::string_view image, std::string_view file) const;
+
   // Adds a line to the batch; "\r\n" is added.
   void line(std::string_view command);
   // Adds the lines that write the errorlevel the last command left (0, 1, or 2 for 2 or more)
@@ -30,8 +43,11 @@ class DosBoxRun {
   bool run(int seconds);
 
  private:
+  [[nodiscard]] std::filesystem::path path(std::string_view file) const { return drive_ / file; }
+
   std::filesystem::path drive_;
   std::string batch_;
+  std::vector<std::string> mounts_;  // DOSBox's commands, before the batch
 };
 
 }  // namespace dos

@@ -47,9 +47,12 @@ TEST(dos, RedirectedRunsWriteExactlyTheDialogue) {
     dosbox.line("SREDNIA <I" + n + ".TXT >O" + n + ".TXT");
     dosbox.keep_errorlevel("R" + n + ".TXT");
   }
-  // NUL as the input has ended at once; NUL as the output takes everything.
+  // NUL as the input has ended at once; NUL as the output takes everything. A device's name is
+  // the device whatever its extension: NUL.TXT is NUL, even beside a file of that name.
   dosbox.line("SREDNIA <NUL >ONUL.TXT");
   dosbox.keep_errorlevel("RNUL.TXT");
+  dosbox.put("NUL.TXT", "3 5 4 4");
+  dosbox.line("SREDNIA <NUL.TXT >ONULTXT.TXT");
   dosbox.line("SREDNIA <I0.TXT >NUL");
   dosbox.keep_errorlevel("RTONUL.TXT");
   ASSERT_TRUE(dosbox.run(120)) << "DOSBox did not end: a run hangs";
@@ -62,8 +65,43 @@ TEST(dos, RedirectedRunsWriteExactlyTheDialogue) {
     EXPECT_EQ(dosbox.errorlevel("R" + n + ".TXT"), 0);
   }
   EXPECT_EQ(dosbox.get("ONUL.TXT"), e2e::dialogue(0, "nan", kDosLineEnd));
+  EXPECT_EQ(dosbox.get("ONULTXT.TXT"), e2e::dialogue(0, "nan", kDosLineEnd));
   EXPECT_EQ(dosbox.errorlevel("RNUL.TXT"), 0);
   EXPECT_EQ(dosbox.errorlevel("RTONUL.TXT"), 0);
+}
+
+// Standard output to a file on a disk that fills up during the run: a 160 KiB floppy with two
+// clusters (1 KiB) left, and the dialogue of 200 grades (some 3.4 KiB). DOS then takes part of a
+// write, and none of the next, without an error. The run goes on to its end, writing no more,
+// and ends with status 1; the file holds what fitted, the dialogue's first bytes. The same run
+// on an empty disk writes all of it, with status 0. (One disk a run: DOSBox keeps the floppies it
+// mounts in one drive of its BIOS.)
+TEST(dos, AFullDiskEndsTheRunWithStatusOne) {
+  std::string input = "200";
+  for (int i = 0; i < 200; ++i) input += "\r\n5";
+  const std::string dialogue = e2e::dialogue(200, "5", kDosLineEnd);
+  for (const bool full : {true, false}) {
+    SCOPED_TRACE(full ? "full" : "empty");
+    DosBoxRun dosbox(full ? "fulldisk" : "emptydisk");
+    dosbox.put("I.TXT", input);
+    ASSERT_TRUE(dosbox.floppy('D', "DISK.IMG", full ? 313 * 512 - 2 * 512 : 0)) << "mtools failed";
+    dosbox.line("SREDNIA <I.TXT >D:\\OUT.TXT");
+    dosbox.keep_errorlevel("R.TXT");
+    // A program that kept on writing to the full disk would never end; DOSBox 0.74 even fails
+    // on it, with a division by zero of its own.
+    ASSERT_TRUE(dosbox.run(60)) << "DOSBox did not end normally";
+
+    const std::string written = dosbox.floppy_file("DISK.IMG", "OUT.TXT");
+    if (full) {
+      EXPECT_EQ(dosbox.errorlevel("R.TXT"), 1);
+      EXPECT_GE(written.size(), 512u);
+      EXPECT_LT(written.size(), dialogue.size());
+      EXPECT_EQ(written, dialogue.substr(0, written.size()));
+    } else {
+      EXPECT_EQ(dosbox.errorlevel("R.TXT"), 0);
+      EXPECT_EQ(written, dialogue);
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -283,30 +284,57 @@ TEST(dos, KeysTypedAheadIntoTheBiosBuffer) {
   EXPECT_EQ(f1.screens[0].text(4), kMean + "5");
 }
 
-// With less memory than its segment, the program starts only if the stack keeps 4 KiB above its
-// data; else DOS's message, status 1, and nothing else is done.
-TEST(dos, StartsOnlyWithMemoryEnoughForItsStack) {
-  DosBoxRun dosbox("memory");
+// The program starts only with what it needs, else it says so on standard error (the screen,
+// also when standard output is redirected) and ends with status 1, having done nothing else: no
+// clear, no prompt, no key read. Memory: with less than its segment, it needs its data and 4 KiB
+// of stack above them, some 16 KiB (/M: 12 KiB are too little, 20 enough). A coprocessor: /E
+// sets the emulation bit of the machine status word, as the BIOS of a PC without one leaves it.
+TEST(dos, StartsOnlyWithMemoryForItsStackAndACoprocessor) {
+  struct StartCase {
+    const char* options;
+    bool output_to_file;
+    const char* message;  // nullptr: the program runs
+  };
+  const StartCase cases[] = {
+      {"/M300", false, "Not enough memory"},
+      {"/M500", false, nullptr},
+      {"/E", false, "Needs a math coprocessor (387)"},
+      {"/E", true, "Needs a math coprocessor (387)"},
+      {"", false, nullptr},  // the bit cleared again after the runs with it set
+  };
+  DosBoxRun dosbox("start");
   dosbox.put("K.KEY", Script{}.type("3\r5\r4\r4\r").snapshot().type("k").bytes());
-  dosbox.line("KEYS /M400 K.KEY LITTLE.RES");
-  dosbox.line("KEYS /M800 K.KEY ENOUGH.RES");
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string n = std::to_string(i);
+    dosbox.line(std::string("KEYS ") + cases[i].options + " K.KEY S" + n + ".RES" +
+                (cases[i].output_to_file ? " >S" + n + ".OUT" : ""));
+  }
   ASSERT_TRUE(dosbox.run(60)) << "DOSBox did not end: a run hangs";
 
-  const KeysResult little = decode(dosbox.get("LITTLE.RES"));
-  ASSERT_TRUE(little.valid);
-  EXPECT_EQ(little.exit_code, 1u);
-  EXPECT_EQ(little.keys_read, 0u);
-  ASSERT_EQ(little.screens.size(), 1u);
-  EXPECT_EQ(little.screens[0].text(10).substr(40, 17), "Not enough memory");
-  EXPECT_EQ(little.screens[0].text(11), std::string(80, '#'));  // not cleared
-
-  const KeysResult enough = decode(dosbox.get("ENOUGH.RES"));
-  ASSERT_TRUE(enough.valid);
-  EXPECT_EQ(enough.exit_code, 0u);
-  EXPECT_EQ(enough.keys_read, 10u);
-  ASSERT_EQ(enough.screens.size(), 2u);
-  for (int row = 0; row < 7; ++row) {
-    EXPECT_EQ(enough.screens[0].text(row), kTable[static_cast<std::size_t>(row)]);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const StartCase& c = cases[i];
+    SCOPED_TRACE(std::string(c.options) + (c.output_to_file ? " >FILE" : ""));
+    const std::string n = std::to_string(i);
+    const KeysResult r = decode(dosbox.get("S" + n + ".RES"));
+    ASSERT_TRUE(r.valid);
+    if (c.message != nullptr) {
+      EXPECT_EQ(r.exit_code, 1u);
+      EXPECT_EQ(r.keys_read, 0u);
+      ASSERT_EQ(r.screens.size(), 1u);
+      const std::string message = c.message;
+      EXPECT_EQ(r.screens[0].text(10).substr(40, message.size()), message);
+      EXPECT_EQ(r.screens[0].text(9), std::string(80, '#'));  // not cleared
+      if (c.output_to_file) {
+        EXPECT_EQ(dosbox.get("S" + n + ".OUT"), "");
+      }
+    } else {
+      EXPECT_EQ(r.exit_code, 0u);
+      EXPECT_EQ(r.keys_read, 10u);
+      ASSERT_EQ(r.screens.size(), 2u);
+      for (int row = 0; row < 7; ++row) {
+        EXPECT_EQ(r.screens[0].text(row), kTable[static_cast<std::size_t>(row)]);
+      }
+    }
   }
 }
 

@@ -47,6 +47,19 @@ TEST(CrLfWriter, ALongTextGoesOutWholeInAFewWrites) {
   EXPECT_LT(device.writes.size(), 10u);
 }
 
+// A text without a line end is not copied into pieces: it goes to the device in one write, of
+// any length, and an empty one in none.
+TEST(CrLfWriter, ATextWithoutALineEndGoesOutInOneWrite) {
+  for (const std::string& text : {std::string(5000, 'a'), std::string("Ocenka examena1:"),
+                                  std::string("\r"), std::string()}) {
+    StringWriter device;
+    console::CrLfWriter text_mode(device);
+    EXPECT_TRUE(text_mode.write(text));
+    EXPECT_EQ(device.all(), text);
+    EXPECT_EQ(device.writes.size(), text.empty() ? 0u : 1u) << text.size();
+  }
+}
+
 TEST(CrLfWriter, AFailedWriteOfTheDeviceFailsTheStream) {
   StringWriter device(25);  // room for the first line and the start of the second
   console::CrLfWriter text_mode(device);

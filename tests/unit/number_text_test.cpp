@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "float_oracle/float_oracle.h"
 
@@ -149,6 +151,19 @@ TEST(Int16Text, WritesDecimalWithMinusOnly) {
   for (const auto& [value, text] : cases) {
     char room[console::kNumberTextSize];
     EXPECT_EQ(console::int16_text(value, room), text);
+  }
+}
+
+// Every 16-bit integer, against the library's decimal conversion.
+TEST(Int16Text, WritesEveryValueAsTheLibraryDoes) {
+  for (int i = -32768; i <= 32767; ++i) {
+    const auto value = static_cast<std::int16_t>(i);
+    char library[8];
+    const auto converted = std::to_chars(library, library + sizeof library, value);
+    char room[console::kNumberTextSize];
+    ASSERT_EQ(console::int16_text(value, room),
+              std::string_view(library, static_cast<std::size_t>(converted.ptr - library)))
+        << i;
   }
 }
 

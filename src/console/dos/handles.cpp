@@ -9,16 +9,8 @@
 namespace console::dos {
 namespace {
 
-// The most one call moves: DOS counts in 16 bits, and the buffers are far smaller anyway.
-constexpr std::size_t kMostPerCall = 0x8000;
-
-struct Outcome {
-  std::uint16_t ax;
-  bool failed;
-};
-
-Outcome transfer(std::uint16_t function, std::uint16_t handle, const void* buffer,
-                 std::size_t size) {
+Transfer transfer(std::uint16_t function, std::uint16_t handle, const void* buffer,
+                  std::size_t size) {
   auto ax = static_cast<std::uint16_t>(function << 8);
   std::uint8_t carry = 0;
   asm volatile("int $0x21\n\tsetc %1"
@@ -31,17 +23,14 @@ Outcome transfer(std::uint16_t function, std::uint16_t handle, const void* buffe
 }  // namespace
 
 std::size_t HandleReader::read(std::span<char> into) {
-  const Outcome got = transfer(0x3f, handle_, into.data(), std::min(into.size(), kMostPerCall));
-  return got.failed ? 0 : got.ax;
+  const Transfer got = transfer(0x3f, handle_, into.data(), std::min(into.size(), kMostPerCall));
+  return got.refused ? 0 : got.count;
 }
 
 bool HandleWriter::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const Outcome put = transfer(0x40, handle_, bytes.data(), std::min(bytes.size(), kMostPerCall));
-    if (put.failed || put.ax == 0) return false;
-    bytes.remove_prefix(std::min<std::size_t>(put.ax, bytes.size()));
-  }
-  return true;
+  return write_all(bytes, [this](std::string_view part) {
+    return transfer(0x40, handle_, part.data(), part.size());
+  });
 }
 
 std::uint16_t device_information(std::uint16_t handle) {

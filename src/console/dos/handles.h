@@ -26,8 +26,30 @@ class HandleReader final : public Reader {
   std::uint16_t handle_;
 };
 
-// Writes bytes to a handle as they are; the line ends are the caller's. A write that DOS refuses
-// or that takes nothing (a full disk) fails.
+// What one call of DOS's read or write did: how many bytes it moved, or that DOS refused it.
+struct Transfer {
+  std::uint16_t count;
+  bool refused;
+};
+
+// The most one call moves: DOS counts in 16 bits.
+inline constexpr std::size_t kMostPerCall = 0x8000;
+
+// Writes all of `bytes` with `write_once`, a call of DOS's write (int 21h AH=40h) for the part it
+// is given, at most kMostPerCall bytes. DOS may take only some of a part: the rest goes on in the
+// next call. A call that DOS refuses, or that takes nothing, as it does on a full disk, fails the
+// whole: nothing would make the next call take more.
+template <class WriteOnce>
+bool write_all(std::string_view bytes, WriteOnce write_once) {
+  while (!bytes.empty()) {
+    const Transfer put = write_once(bytes.substr(0, kMostPerCall));
+    if (put.refused || put.count == 0) return false;
+    bytes.remove_prefix(put.count < bytes.size() ? put.count : bytes.size());
+  }
+  return true;
+}
+
+// Writes bytes to a handle as they are (write_all); the line ends are the caller's.
 class HandleWriter final : public Writer {
  public:
   explicit constexpr HandleWriter(std::uint16_t handle) noexcept : handle_(handle) {}

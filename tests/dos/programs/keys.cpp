@@ -1,7 +1,7 @@
 // KEYS.COM: runs SREDNIA.COM at a keyboard that types from a script, and keeps what the screen
 // shows meanwhile, for the DOS tests on the host.
 //
-//   KEYS [/Ahh] [/B] [/C] [/Mhhhh] SCRIPT RESULT
+//   KEYS [/Ahh] [/B] [/C] [/E] [/Mhhhh] SCRIPT RESULT
 //
 // SCRIPT holds 16-bit words: each a key as the BIOS gives it (scan code high, character low), or
 // FFFF: take a snapshot of the screen when the program next asks for a key. The keys are given
@@ -10,8 +10,9 @@
 // with a pattern of characters in attribute 4Fh and the cursor put at row 10, column 40 on a cell
 // in attribute 07h, or hh with /A. /B puts the script's keys (at most 15) into the BIOS's own
 // buffer before the run instead, with int 16h left as it is (its snapshot marks are passed
-// over); /C runs the program with its standard output closed; /M
-// leaves it only hhhh paragraphs (16 bytes each) of memory.
+// over); /C runs the program with its standard output closed; /E with the coprocessor's
+// emulation bit (EM) of the machine status word set, as the BIOS of a PC without a coprocessor
+// leaves it; /M leaves it only hhhh paragraphs (16 bytes each) of memory.
 //
 // RESULT gets, in little-endian words: "KS", the exit code (int 21h AH=4Dh: the code low, the way
 // it ended high), the script words read, 1 if the script ran out (keys were then made up to end
@@ -24,7 +25,8 @@
 #include <cstdint>
 
 #include "console/dos/handles.h"
-#include "console/dos/program_start.h"
+#include "console/dos/runtime/program_start.h"
+#include "dos_calls.h"
 
 namespace {
 
@@ -86,7 +88,7 @@ void take_snapshot() {
 // The hooked int 16h, on a stack of its own with all segments ours: the next key for a read
 // (AH=00h, 10h) or a look (AH=01h, 11h), taking the snapshots that come before it. The key in
 // the low word; bit 16 set for a look that finds no key.
-extern "C" std::uint32_t keys_next_key(std::uint32_t ax) {
+extern "C" [[gnu::used]] std::uint32_t keys_next_key(std::uint32_t ax) {
   const std::uint32_t function = (ax >> 8) & 0xff;
   const bool look = function == 0x01 || function == 0x11;
   while (script_next < script_size && script[script_next] == kSnapshotMark) {
@@ -110,8 +112,6 @@ extern "C" {
 [[gnu::used]] std::uint32_t keys_old_int16 = 0;
 [[gnu::used]] std::uint16_t keys_saved_ss = 0;
 [[gnu::used]] std::uint32_t keys_saved_esp = 0;
-[[gnu::used]] std::uint16_t keys_saved_exec_ss = 0;
-[[gnu::used]] std::uint32_t keys_saved_exec_esp = 0;
 [[gnu::used, gnu::aligned(4)]] unsigned char keys_hook_stack[2048];
 void keys_int16();
 }
@@ -143,8 +143,7 @@ extern "C" [[gnu::naked, gnu::used]] void keys_int16() {
       "movw %dx, %es\n\t"
       "movw %dx, %ss\n\t"
       "movl $keys_hook_stack+2048, %esp\n\t"
-      "movzwl %ax, %eax\n\t"
-      "pushl %eax\n\t"
+      "movzwl %ax, %eax\n\t"  // the argument, in EAX (-mregparm)
       "calll keys_next_key\n\t"
       "movw %cs:keys_saved_ss, %ss\n\t"
       "movl %cs:keys_saved_esp, %esp\n\t"
@@ -165,77 +164,9 @@ namespace {
 
 using console::dos::HandleReader;
 using console::dos::HandleWriter;
+using namespace dos_calls;
 
-struct DosCall {
-  std::uint16_t ax;
-  bool failed;
-};
-
-DosCall open_file(const char* name, bool create) {
-  std::uint16_t ax = create ? 0x3c00 : 0x3d00;
-  std::uint8_t carry = 0;
-  asm volatile("int $0x21\n\tsetc %1"
-               : "+a"(ax), "=qm"(carry)
-               : "c"(0), "d"(name)
-               : "memory", "cc");
-  return {ax, carry != 0};
-}
-
-void close_handle(std::uint16_t handle) {
-  std::uint16_t ax = 0x3e00;
-  asm volatile("int $0x21" : "+a"(ax) : "b"(handle) : "cc");
-}
-
-// The program's command line, split at blanks into at most four words.
-struct Words {
-  char text[128];
-  const char* word[4];
-  std::size_t count = 0;
-};
-
-void split_command_line(Words& w) {
-  const auto* tail = reinterpret_cast<const volatile char*>(0x80);
-  const std::size_t size = static_cast<unsigned char>(tail[0]);
-  bool in_word = false;
-  for (std::size_t i = 0; i < size && i < sizeof w.text - 1; ++i) {
-    const char c = tail[1 + i];
-    if (c == ' ' || c == '\t' || c == '\r') {
-      w.text[i] = '\0';
-      in_word = false;
-    } else {
-      w.text[i] = c;
-      if (!in_word && w.count < 4) w.word[w.count++] = &w.text[i];
-      in_word = true;
-    }
-  }
-  w.text[size < sizeof w.text ? size : sizeof w.text - 1] = '\0';
-}
-
-std::uint32_t get_vector(std::uint8_t number) {
-  std::uint16_t ax = static_cast<std::uint16_t>(0x3500 | number);
-  std::uint16_t es = 0;
-  std::uint16_t bx = 0;
-  asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %1\n\tpopw %%es"
-               : "+a"(ax), "=r"(es), "=b"(bx)
-               :
-               : "cc");
-  return static_cast<std::uint32_t>(es) << 16 | bx;
-}
-
-void set_vector(std::uint8_t number, std::uint32_t far_address) {
-  std::uint16_t ax = static_cast<std::uint16_t>(0x2500 | number);
-  asm volatile("pushw %%ds\n\tmovw %%cx, %%ds\n\tint $0x21\n\tpopw %%ds"
-               : "+a"(ax)
-               : "c"(static_cast<std::uint16_t>(far_address >> 16)),
-                 "d"(static_cast<std::uint16_t>(far_address))
-               : "cc");
-}
-
-std::uint16_t our_segment() {
-  std::uint16_t cs = 0;
-  asm("movw %%cs, %0" : "=r"(cs));
-  return cs;
-}
+constexpr char kProgram[] = "SREDNIA.COM";
 
 // Fills the screen with a pattern and puts the cursor on a cell of `attribute`.
 void prepare_screen(std::uint8_t attribute) {
@@ -247,59 +178,6 @@ void prepare_screen(std::uint8_t attribute) {
   asm volatile("int $0x10" : "+a"(ax) : "b"(0), "d"(10 << 8 | 40) : "cc");
   ax = 0x0900 | '*';
   asm volatile("int $0x10" : "+a"(ax) : "b"(attribute), "c"(1) : "cc");
-}
-
-struct ExecBlock {
-  std::uint16_t environment;
-  std::uint16_t tail_offset;
-  std::uint16_t tail_segment;
-  std::uint16_t fcb1_offset;
-  std::uint16_t fcb1_segment;
-  std::uint16_t fcb2_offset;
-  std::uint16_t fcb2_segment;
-};
-
-const char kProgram[] = "SREDNIA.COM";
-const char kEmptyTail[] = {0, '\r'};
-
-// Runs the program and gives its exit code (int 21h AH=4Dh), or FFFF when it could not start.
-std::uint16_t run_program() {
-  const std::uint16_t segment = our_segment();
-  static ExecBlock block;
-  block = {0,       static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(kEmptyTail)),
-           segment, 0x5c,
-           segment, 0x6c,
-           segment};
-  std::uint16_t ax = 0x4b00;
-  std::uint8_t carry = 0;
-  // DOS may return with any register changed but CS and IP: the stack is put back by hand.
-  asm volatile(
-      "pushl %%ebp\n\t"
-      "pushw %%ds\n\t"
-      "pushw %%es\n\t"
-      "movw %%ss, %%cs:keys_saved_exec_ss\n\t"
-      "movl %%esp, %%cs:keys_saved_exec_esp\n\t"
-      "int $0x21\n\t"
-      "movw %%cs:keys_saved_exec_ss, %%ss\n\t"
-      "movl %%cs:keys_saved_exec_esp, %%esp\n\t"
-      "popw %%es\n\t"
-      "popw %%ds\n\t"
-      "popl %%ebp\n\t"
-      "setc %1\n\t"
-      "cld"
-      : "+a"(ax), "=qm"(carry)
-      : "d"(kProgram), "b"(&block)
-      : "ecx", "esi", "edi", "memory", "cc");
-  if (carry != 0) return 0xffff;
-  ax = 0x4d00;
-  asm volatile("int $0x21" : "+a"(ax) : : "cc");
-  return ax;
-}
-
-void shrink_memory() {
-  // This program keeps its 64 KiB segment (4096 paragraphs), the rest is the program's.
-  std::uint16_t ax = 0x4a00;
-  asm volatile("int $0x21" : "+a"(ax) : "b"(0x1000) : "cc");
 }
 
 // Takes all free memory but `paragraphs`, until this program ends.
@@ -335,6 +213,14 @@ bool dos_input_pending() {
   return (ax & 0xff) != 0;
 }
 
+// The emulation bit (EM, bit 2) of CR0, whose low word is the machine status word.
+void set_emulation_bit(bool set) {
+  std::uint32_t cr0 = 0;
+  asm volatile("movl %%cr0, %0" : "=r"(cr0));
+  cr0 = set ? cr0 | 4u : cr0 & ~4u;
+  asm volatile("movl %0, %%cr0" : : "r"(cr0));
+}
+
 std::uint16_t hex_value(const char* text) {
   unsigned value = 0;
   for (; *text != '\0'; ++text) {
@@ -355,6 +241,7 @@ int main() {
   split_command_line(words);
   std::uint8_t attribute = 0x07;
   bool close_output = false;
+  bool no_coprocessor = false;
   bool through_bios = false;
   std::uint16_t memory_left = 0;
   const char* files[2] = {nullptr, nullptr};
@@ -369,6 +256,8 @@ int main() {
       through_bios = true;
     } else if (w[0] == '/' && (w[1] == 'C' || w[1] == 'c')) {
       close_output = true;
+    } else if (w[0] == '/' && (w[1] == 'E' || w[1] == 'e')) {
+      no_coprocessor = true;
     } else if (file_count < 2) {
       files[file_count++] = w;
     }
@@ -392,7 +281,9 @@ int main() {
                          static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(&keys_int16)));
   }
   if (close_output) close_handle(console::dos::kStandardOutput);
-  const std::uint16_t exit_code = run_program();
+  if (no_coprocessor) set_emulation_bit(true);
+  const std::uint16_t exit_code = run_program(kProgram);
+  if (no_coprocessor) set_emulation_bit(false);
   set_vector(0x16, keys_old_int16);
   take_snapshot();
   const bool buffer_empty = bios_buffer_empty();

@@ -13,7 +13,7 @@
 #include "console.h"
 #include "console/crlf_writer.h"
 #include "console/dos/handles.h"
-#include "console/dos/program_start.h"
+#include "console/dos/runtime/program_start.h"
 
 namespace {
 

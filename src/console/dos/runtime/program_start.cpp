@@ -2,10 +2,14 @@
 // which CS, DS, ES and SS all hold, with the stack at the segment's top: code, data and stack
 // share the 64 KiB, and a pointer is an offset in it. The compiler's code uses the 386's 32-bit
 // registers, so the stack pointer's high half must be zero, and the direction flag clear.
+//
+// Before anything else the start-up makes sure the program can run: with too little memory for
+// its stack, or without a coprocessor for its float operations, it says so on standard error and
+// ends with exit status 1, having done nothing.
 
 #include <cstdint>
 
-#include "console/dos/program_start.h"
+#include "console/dos/runtime/program_start.h"
 
 // NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): the linker's names
 extern "C" {
@@ -45,20 +49,51 @@ extern "C" [[gnu::naked, gnu::used, gnu::section(".text.start")]] void _start() 
       "3:\n\t"
       "andl $0xfffc, %esp\n\t"
       "cld\n\t"
+      "movw $5f, %dx\n\t"
+      "movw $6f - 5f, %cx\n\t"
       "cmpl $__bss_end + 0x1000, %esp\n\t"
       "jb 1f\n\t"
+      // The coprocessor, found as Intel's manuals say. A PC's BIOS that finds none sets the
+      // emulation bit (EM, bit 2) of the machine status word, with which the coprocessor's
+      // instructions would trap; else, with none there, a 386 stores no status word for
+      // FNSTSW and no control word for FNSTCW. After FNINIT one that is there is in its initial
+      // state: rounding to nearest, 64-bit precision, every exception masked, and a status word
+      // of 0 and a control word of 037Fh to show for it.
+      "movw $6f, %dx\n\t"
+      "movw $7f - 6f, %cx\n\t"
+      "smsw %ax\n\t"
+      "testb $4, %al\n\t"
+      "jnz 1f\n\t"
+      "pushw $0x5a5a\n\t"
+      "movw %sp, %bx\n\t"
+      "fninit\n\t"
+      "fnstsw (%bx)\n\t"
+      "cmpb $0, (%bx)\n\t"
+      "jne 1f\n\t"
+      "fnstcw (%bx)\n\t"
+      "popw %ax\n\t"
+      "andw $0x103f, %ax\n\t"
+      "cmpw $0x003f, %ax\n\t"
+      "jne 1f\n\t"
       "calll srednia_dos_run\n"
+      // What stops the program, on standard error (int 21h AH=40h, handle 2: the console, even
+      // when standard output is redirected).
       "1:\n\t"
-      "movw $2f, %dx\n\t"
-      "movb $0x09, %ah\n\t"
+      "movw $2, %bx\n\t"
+      "movb $0x40, %ah\n\t"
       "int $0x21\n\t"
       "movw $0x4c01, %ax\n\t"
-      "int $0x21\n"
-      "2:\n\t"
-      ".ascii \"Not enough memory\\r\\n$\"");
+      "int $0x21\n\t"
+      ".pushsection .rodata\n"
+      "5:\n\t"
+      ".ascii \"Not enough memory\\r\\n\"\n"
+      "6:\n\t"
+      ".ascii \"Needs a math coprocessor (387)\\r\\n\"\n"
+      "7:\n\t"
+      ".popsection");
 }
 
-extern "C" void srednia_dos_run() {
+extern "C" [[gnu::used]] void srednia_dos_run() {
   for (char* p = __bss_start; p != __bss_end; ++p) *p = 0;
   for (StaticConstructor* c = __init_array_start; c != __init_array_end; ++c) (*c)();
   const int status = main();

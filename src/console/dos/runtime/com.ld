@@ -14,7 +14,6 @@ SECTIONS
     __init_array_end = .;
   }
   .data : { *(.data .data.*) }
-  __file_end = .;
   .bss (NOLOAD) : { __bss_start = .; *(.bss .bss.* COMMON) __bss_end = .; }
   /DISCARD/ : { *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) }
 }

@@ -1,0 +1,58 @@
+// The DOS package (srednia.zip, the DOS build's target `package`) as a user of FreeDOS's package
+// tools gets it: unpacked into a drive, its description (APPINFO\SREDNIA.LSM) with the fields
+// those tools read, the manual as a text, both with DOS's line ends, and the program run from
+// BIN\ as a checker runs it, its input and output redirected.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "dosbox_run.h"
+#include "support/dialogue_text.h"
+
+namespace dos {
+namespace {
+
+// Every line of `text` ends in CR LF, and none has a CR or an LF of its own elsewhere.
+bool has_dos_lines(std::string_view text) {
+  if (text.empty() || text.substr(text.size() - 2) != "\r\n") return false;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n')) return false;
+    if (text[at] == '\n' && (at == 0 || text[at - 1] != '\r')) return false;
+  }
+  return true;
+}
+
+TEST(dos, ThePackageUnpacksAndItsProgramRunsFromBin) {
+  DosBoxRun dosbox("package");
+  ASSERT_TRUE(dosbox.unpack(std::filesystem::path{SREDNIA_DOS_BUILD_DIR} / "srednia.zip"))
+      << "no package: cmake --build --preset dos --target package";
+
+  const std::string lsm = dosbox.get("APPINFO/SREDNIA.LSM");
+  EXPECT_TRUE(has_dos_lines(lsm));
+  EXPECT_EQ(lsm.substr(0, 8), "Begin3\r\n");
+  EXPECT_EQ(lsm.substr(lsm.size() - 5), "End\r\n");
+  for (const char* field : {"\r\nTitle:          srednia\r\n", "\r\nVersion:        ",
+                            "\r\nEntered-date:   ", "\r\nDescription:    ", "\r\nKeywords:       ",
+                            "\r\nAuthor:         ", "\r\nMaintained-by:  ", "\r\nPrimary-site:   ",
+                            "\r\nPlatforms:      ", "\r\nCopying-policy: "}) {
+    EXPECT_NE(lsm.find(field), std::string::npos) << field;
+  }
+  const std::string manual = dosbox.get("DOC/SREDNIA/SREDNIA.TXT");
+  EXPECT_TRUE(has_dos_lines(manual));
+  EXPECT_NE(manual.find("SREDNIA <IN.TXT >OUT.TXT"), std::string::npos);
+  EXPECT_TRUE(dosbox.get("BIN/SREDNIA.COM") == dosbox.get("SREDNIA.COM"))
+      << "BIN\\SREDNIA.COM is not the SREDNIA.COM of the build: the package is older";
+
+  dosbox.put("I.TXT", "3\r\n5\r\n4\r\n4\r\n");
+  dosbox.line("BIN\\SREDNIA <I.TXT >O.TXT");
+  dosbox.keep_errorlevel("R.TXT");
+  ASSERT_TRUE(dosbox.run(60)) << "DOSBox did not end: a run hangs";
+  EXPECT_EQ(dosbox.get("O.TXT"), e2e::dialogue(3, "4.333333", "\r\n"));
+  EXPECT_EQ(dosbox.errorlevel("R.TXT"), 0);
+}
+
+}  // namespace
+}  // namespace dos
