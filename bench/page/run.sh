@@ -15,10 +15,5 @@ cmake --preset web >/dev/null
 cmake --build --preset web -j 4 >/dev/null
 
 modules=build-web/bench-npm
-mkdir -p "$modules"
-if ! cmp -s bench/page/package-lock.json "$modules/package-lock.json" ||
-   [ ! -d "$modules/node_modules" ]; then
-  cp bench/page/package.json bench/page/package-lock.json "$modules/"
-  (cd "$modules" && npm ci --ignore-scripts --no-audit --no-fund)
-fi
+tests/npm_packages.sh bench/page "$modules"
 node bench/page/page_bench.js build-web/site "$modules/node_modules" "$rounds"

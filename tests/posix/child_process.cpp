@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <stdexcept>
 #include <system_error>
@@ -88,8 +89,8 @@ void pause_briefly() {
 // In the child, between fork and exec: only async-signal-safe calls. The program starts as from
 // a shell: default signal actions but for those `ignored` (if any), nothing blocked, no core
 // files.
-[[noreturn]] void exec_program(const std::array<int, 3>& sources, char* const* environment,
-                               const sigset_t* ignored) {
+[[noreturn]] void exec_program(const char* program, const std::array<int, 3>& sources,
+                               char* const* environment, const sigset_t* ignored) {
   for (int s = 1; s < NSIG; ++s) {
     signal(s, ignored != nullptr && sigismember(ignored, s) == 1 ? SIG_IGN : SIG_DFL);
   }
@@ -113,7 +114,7 @@ void pause_briefly() {
   }
   char name[] = "srednia";
   char* const arguments[] = {name, nullptr};
-  execve(SREDNIA_BINARY, arguments, environment);
+  execve(program, arguments, environment);
   _exit(127);
 }
 
@@ -124,8 +125,8 @@ void pause_briefly() {
 // `commands`: 'f' gives the terminal to the job
 // and continues it (fg), 'b' takes the terminal back and continues the job in the background
 // (bg). Once the program has ended, so does this shell, in the same way.
-[[noreturn]] void run_job(const std::array<int, 3>& sources, int terminal, bool foreground,
-                          const sigset_t& ignored, int commands, int report,
+[[noreturn]] void run_job(const char* path, const std::array<int, 3>& sources, int terminal,
+                          bool foreground, const sigset_t& ignored, int commands, int report,
                           char* const* environment) {
   signal(SIGTTOU, SIG_IGN);  // as a shell, which sets the terminal's foreground from behind
   const pid_t program = fork();
@@ -133,7 +134,7 @@ void pause_briefly() {
   if (program == 0) {
     setpgid(0, 0);
     if (foreground && tcsetpgrp(terminal, getpgrp()) != 0) _exit(126);
-    exec_program(sources, environment, &ignored);
+    exec_program(path, sources, environment, &ignored);
   }
   setpgid(program, program);  // also here, so that it is done before either goes on
   if (foreground) tcsetpgrp(terminal, program);
@@ -170,13 +171,14 @@ void pause_briefly() {
 
 // In the child, between fork and exec: a session of its own, its controlling terminal
 // `terminal` unless that is -1, and the program, directly or as a job.
-[[noreturn]] void start_in_session(const std::array<int, 3>& sources, int terminal, Job job,
-                                   const sigset_t& ignored, int commands, int report,
-                                   char* const* environment) {
+[[noreturn]] void start_in_session(const char* program, const std::array<int, 3>& sources,
+                                   int terminal, Job job, const sigset_t& ignored, int commands,
+                                   int report, char* const* environment) {
   setsid();
   if (terminal >= 0 && ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(126);
-  if (job == Job::kNone) exec_program(sources, environment, nullptr);
-  run_job(sources, terminal, job == Job::kForeground, ignored, commands, report, environment);
+  if (job == Job::kNone) exec_program(program, sources, environment, nullptr);
+  run_job(program, sources, terminal, job == Job::kForeground, ignored, commands, report,
+          environment);
 }
 
 }  // namespace
@@ -201,6 +203,16 @@ void PrintTo(const Ending& ending, std::ostream* out) {
       *out << "still running at the deadline (hung), killed";
       break;
   }
+}
+
+const char* program_path() {
+  static const std::string path = [] {
+    const char* const named = getenv("SREDNIA_PROGRAM");
+    // Absolute, since a test may start it from a directory of its own.
+    return named != nullptr && *named != '\0' ? std::filesystem::absolute(named).string()
+                                              : std::string{SREDNIA_BUILT_PROGRAM};
+  }();
+  return path.c_str();
 }
 
 // --- Environment ---
@@ -386,10 +398,11 @@ void Child::start(Input input, Output output, Terminal* terminal, Terminal* outp
     checked(pipe2(commands.data(), O_CLOEXEC), "pipe2");
     checked(pipe2(report.data(), O_CLOEXEC), "pipe2");
   }
+  const char* const program = program_path();  // found before the fork, not in the child
   pid_ = fork();
   if (pid_ < 0) fail("fork");
   if (pid_ == 0) {
-    start_in_session(sources, terminal != nullptr ? terminal->slave() : -1, job_, ignored_,
+    start_in_session(program, sources, terminal != nullptr ? terminal->slave() : -1, job_, ignored_,
                      commands[0], report[1], environment.get());
   }
   program_ = pid_;

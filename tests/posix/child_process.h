@@ -20,6 +20,13 @@
 
 namespace e2e {
 
+// The path of the program the tests start: the one this build made (SREDNIA_BUILT_PROGRAM), or
+// the one that the environment variable SREDNIA_PROGRAM names when it is set, so that one build
+// of the tests runs on a program built elsewhere (the static musl build of the portability
+// suite). The tests name it SREDNIA_BINARY.
+const char* program_path();
+#define SREDNIA_BINARY (::e2e::program_path())
+
 // How long one wait may take before the program is taken to hang.
 inline constexpr std::chrono::milliseconds kHangTimeout{10'000};
 

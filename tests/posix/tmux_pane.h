@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "posix/child_process.h"  // SREDNIA_BINARY, the program the pane starts
+
 namespace e2e {
 
 inline constexpr int kPaneWidth = 80;

@@ -4,19 +4,16 @@
 # from 127.0.0.1 alone by the tests' own server (tests/web/serve.js, gzipped) and run in headless
 # Chromium, typed into as a student types; the POSIX pipe tests, with the table of cases every
 # system runs, run on srednia-node.js. npm installs xterm.js for the site, and puppeteer-core and
-# axe-core for the tests, from web/package-lock.json; the registry must be reachable the first
-# time. Debian's npm goes with Debian's nodejs; a nodejs that brings its own npm provides npm, and
-# install_needs.sh then installs none.
+# axe-core for the tests, from web/package-lock.json (tests/npm_packages.sh); the registry must be
+# reachable the first time.
 #
 #   SREDNIA_SCREENSHOT=1 tests/run_all.sh 80-web    makes web/screenshot.png and
 #                                                   web/screenshot-phone.png anew, too
 set -euo pipefail
-if ! command -v npm >/dev/null; then
-  echo "80-web: npm is missing: it installs xterm.js, puppeteer-core and axe-core. It comes with the" \
-       "nodejs of nodejs.org and NodeSource; with Debian's own nodejs, install Debian's npm" >&2
-  exit 1
-fi
 build=build-web
+# The test's npm packages, installed anew whenever the lock file changes.
+modules=$build/test-npm
+tests/npm_packages.sh web "$modules"
 cmake --preset web -DSREDNIA_WERROR=ON
 cmake --build --preset web -j 4
 
@@ -24,14 +21,6 @@ echo "The site, and srednia-node.js: bytes, and bytes gzipped"
 for f in "$build"/site/* "$build/srednia-node.js"; do
   printf '  %-16s %7d %7d\n' "$(basename "$f")" "$(stat -c %s "$f")" "$(gzip -9c "$f" | wc -c)"
 done
-
-# The test's npm packages, installed anew whenever the lock file changes.
-modules=$build/test-npm
-mkdir -p "$modules"
-if ! cmp -s web/package-lock.json "$modules/package-lock.json" || [ ! -d "$modules/node_modules" ]; then
-  cp web/package.json web/package-lock.json "$modules/"
-  (cd "$modules" && npm ci --ignore-scripts --no-audit --no-fund)
-fi
 
 # The pipe tests on srednia-node.js, a native test program that starts it.
 cmake -S tests/web -B "$build/node-pipes" -DSREDNIA_NODE_FILTER="$PWD/$build/srednia-node.js"

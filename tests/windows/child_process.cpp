@@ -143,7 +143,7 @@ Child::Child(Input input, Output output) {
 
   const bool console = input == Input::kConsole || output == Output::kConsole;
   const DWORD flags = console ? 0 : DETACHED_PROCESS;
-  std::wstring program = widened(SREDNIA_BINARY);
+  std::wstring program = widened(SREDNIA_BUILT_PROGRAM);
   std::wstring command_line = L"srednia";
   if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, flags, nullptr,
                       nullptr, &startup, &process_)) {
