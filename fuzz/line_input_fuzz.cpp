@@ -31,10 +31,6 @@
 #include "fuzz_devices.h"
 #include "support/screen_model.h"
 
-// The checks of every frame cost as much as the code they check, and more: they are left out of
-// the coverage the fuzzer steers by, which is the code's own.
-#define NOT_STEERING __attribute__((no_sanitize("coverage")))
-
 namespace {
 
 constexpr std::size_t kWidths[] = {80, 0, 10, 7, 3, 2, 1, 24};  // 0: the terminal tells none
@@ -83,12 +79,12 @@ struct Spots {
 // the second half of one two columns wide. Gives where the glyph of byte `cursor` begins (or
 // where the next would go, past the last), and where the glyphs end.
 template <class Cell>
-NOT_STEERING Spots walk(std::string_view text, std::size_t cursor, std::size_t start,
-                        std::size_t width, Cell cell) {
+Spots walk(std::string_view text, std::size_t cursor, std::size_t start, std::size_t width,
+           Cell cell) {
   Spots spots;
   std::size_t row = 0;
   std::size_t column = start;
-  const auto put = [&](std::string_view shows) NOT_STEERING {
+  const auto put = [&](std::string_view shows) {
     cell(row, column, shows);
     if (++column == width) {
       ++row;
@@ -211,7 +207,7 @@ class Run final : public console::ByteSource, public console::LineTerminal {
   // The row the line's first row is on now, the screen having scrolled since it began.
   std::size_t top() const { return start_row_ - (screen_.scrolled() - start_scrolled_); }
 
-  NOT_STEERING void check_frame(bool whole) {
+  void check_frame(bool whole) {
     FUZZ_CHECK(screen_.fault().empty());
     const console::LineEditor& editor = reader_.editor();
     FUZZ_CHECK(editor.text().size() <= console::kLongestLine);
@@ -231,12 +227,11 @@ class Run final : public console::ByteSource, public console::LineTerminal {
       return;
     }
     const std::size_t width = screen_.width();
-    const Spots spots =
-        walk(editor.text(), editor.cursor(), start_column_, width,
-             [&](std::size_t row, std::size_t column, std::string_view shows) NOT_STEERING {
-               FUZZ_CHECK(top() + row < screen_.height());
-               FUZZ_CHECK(screen_.cell(top() + row, column) == shows);
-             });
+    const Spots spots = walk(editor.text(), editor.cursor(), start_column_, width,
+                             [&](std::size_t row, std::size_t column, std::string_view shows) {
+                               FUZZ_CHECK(top() + row < screen_.height());
+                               FUZZ_CHECK(screen_.cell(top() + row, column) == shows);
+                             });
     // The rows the line took before and no longer takes are blank.
     const std::size_t rows = spots.end_row + (spots.end_column > 0 ? 1 : 0);
     deepest_ = std::max(deepest_, rows);
