@@ -50,7 +50,7 @@ TEST(dos, ThePackageUnpacksAndItsProgramRunsFromBin) {
   dosbox.line("BIN\\SREDNIA <I.TXT >O.TXT");
   dosbox.keep_errorlevel("R.TXT");
   ASSERT_TRUE(dosbox.run(60)) << "DOSBox did not end: a run hangs";
-  EXPECT_EQ(dosbox.get("O.TXT"), e2e::dialogue(3, "4.333333", "\r\n"));
+  EXPECT_EQ(dosbox.get("O.TXT"), support::dialogue(3, "4.333333", "\r\n"));
   EXPECT_EQ(dosbox.errorlevel("R.TXT"), 0);
 }
 

@@ -17,7 +17,7 @@
 namespace dos {
 namespace {
 
-using e2e::PipeCase;
+using support::PipeCase;
 
 // DOS's text mode: a line ends in CR LF.
 constexpr std::string_view kDosLineEnd = "\r\n";
@@ -27,7 +27,7 @@ constexpr std::string_view kDosLineEnd = "\r\n";
 std::vector<PipeCase> redirected_runs() {
   std::vector<PipeCase> runs;
   for (const auto& table :
-       {e2e::mean_cases(), e2e::number_syntax_cases(), e2e::failed_read_cases()}) {
+       {support::mean_cases(), support::number_syntax_cases(), support::failed_read_cases()}) {
     runs.insert(runs.end(), table.begin(), table.end());
   }
   runs.push_back({"NulBeforeAGrade", std::string{"3 5 "} + '\0' + "4 4", 3, "5"});
@@ -61,11 +61,11 @@ TEST(dos, RedirectedRunsWriteExactlyTheDialogue) {
     SCOPED_TRACE(runs[i].name);
     const std::string n = std::to_string(i);
     EXPECT_EQ(dosbox.get("O" + n + ".TXT"),
-              e2e::dialogue(runs[i].prompts, runs[i].mean, kDosLineEnd));
+              support::dialogue(runs[i].prompts, runs[i].mean, kDosLineEnd));
     EXPECT_EQ(dosbox.errorlevel("R" + n + ".TXT"), 0);
   }
-  EXPECT_EQ(dosbox.get("ONUL.TXT"), e2e::dialogue(0, "nan", kDosLineEnd));
-  EXPECT_EQ(dosbox.get("ONULTXT.TXT"), e2e::dialogue(0, "nan", kDosLineEnd));
+  EXPECT_EQ(dosbox.get("ONUL.TXT"), support::dialogue(0, "nan", kDosLineEnd));
+  EXPECT_EQ(dosbox.get("ONULTXT.TXT"), support::dialogue(0, "nan", kDosLineEnd));
   EXPECT_EQ(dosbox.errorlevel("RNUL.TXT"), 0);
   EXPECT_EQ(dosbox.errorlevel("RTONUL.TXT"), 0);
 }
@@ -79,7 +79,7 @@ TEST(dos, RedirectedRunsWriteExactlyTheDialogue) {
 TEST(dos, AFullDiskEndsTheRunWithStatusOne) {
   std::string input = "200";
   for (int i = 0; i < 200; ++i) input += "\r\n5";
-  const std::string dialogue = e2e::dialogue(200, "5", kDosLineEnd);
+  const std::string dialogue = support::dialogue(200, "5", kDosLineEnd);
   for (const bool full : {true, false}) {
     SCOPED_TRACE(full ? "full" : "empty");
     DosBoxRun dosbox(full ? "fulldisk" : "emptydisk");

@@ -122,15 +122,15 @@ struct ScreenCase {
   unsigned keys_read;
 };
 
-using e2e::grade_prompt;
+using support::grade_prompt;
 
 // The dialogue's text, as the screen shows it.
-const std::string kCount = e2e::kCountPrompt;
-const std::string kMean = e2e::kMeanLabel;
+const std::string kCount = support::kCountPrompt;
+const std::string kMean = support::kMeanLabel;
 
 // The screen's rows: the title, then `rest`.
 std::vector<std::string> title_and(const std::vector<std::string>& rest) {
-  std::vector<std::string> rows{e2e::kTitle1, e2e::kTitle2};
+  std::vector<std::string> rows{support::kTitle1, support::kTitle2};
   rows.insert(rows.end(), rest.begin(), rest.end());
   return rows;
 }
@@ -246,7 +246,7 @@ TEST(dos, AtTheKeyboardAndScreen) {
     // Nothing is written after the key.
     EXPECT_EQ(r.screens[1].cells, s.cells);
     if (c.output_to_file) {
-      EXPECT_EQ(dosbox.get("K" + n + ".OUT"), e2e::dialogue(3, "4.333333", "\r\n"));
+      EXPECT_EQ(dosbox.get("K" + n + ".OUT"), support::dialogue(3, "4.333333", "\r\n"));
     }
   }
 }

@@ -27,6 +27,21 @@ namespace e2e {
 const char* program_path();
 #define SREDNIA_BINARY (::e2e::program_path())
 
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+// The first real-time signal that a program may catch whichever C library it was built with: on
+// Linux, glibc keeps 32 and 33 for itself and musl 32 to 34, and these tests, built with one of
+// them, also run a program built with the other (the portability suite). The last, SIGRTMAX, is
+// the same in both.
+inline int first_real_time_signal() {
+#ifdef __linux__
+  constexpr int kFirstLeftByEveryLibrary = 35;
+  return SIGRTMIN > kFirstLeftByEveryLibrary ? SIGRTMIN : kFirstLeftByEveryLibrary;
+#else
+  return SIGRTMIN;
+#endif
+}
+#endif
+
 // How long one wait may take before the program is taken to hang.
 inline constexpr std::chrono::milliseconds kHangTimeout{10'000};
 

@@ -23,6 +23,8 @@
 namespace e2e {
 namespace {
 
+using namespace support;  // the dialogue's text and the cases every system runs
+
 using support::PrintTo;  // so that a case of this file prints by its name
 
 // The program's peak resident size, once it has ended, is under 8 MiB. Not checked in a

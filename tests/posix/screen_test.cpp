@@ -28,6 +28,8 @@
 namespace e2e {
 namespace {
 
+using namespace support;  // the dialogue's text and the cases every system runs
+
 using support::PrintTo;  // so that a case of this file prints by its name
 
 // The whole screen: `top`, then blank rows.
@@ -189,8 +191,8 @@ std::vector<Signal> signal_runs() {
   };
   const std::vector<Sent> sent {
     {"Sigterm", SIGTERM}, {"Sighup", SIGHUP}, {"Sigusr1", SIGUSR1}, {"Sigalrm", SIGALRM},
-#if defined(SIGRTMIN)
-        {"Sigrtmin", SIGRTMIN},
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+        {"FirstRealTime", first_real_time_signal()},
 #endif
         {"Sigabrt", SIGABRT}, {
       "Sigsegv", SIGSEGV, true

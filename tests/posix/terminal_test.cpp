@@ -20,6 +20,8 @@
 namespace e2e {
 namespace {
 
+using namespace support;  // the dialogue's text and the cases every system runs
+
 using support::PrintTo;  // so that a case of this file prints by its name
 
 constexpr std::string_view kClear = "\x1b[H\x1b[2J";
@@ -259,7 +261,8 @@ std::vector<Signal> signal_runs() {
         {"Sigstkflt", SIGSTKFLT},
 #endif
 #if defined(SIGRTMIN) && defined(SIGRTMAX)
-        {"Sigrtmin", SIGRTMIN}, {"SigrtminPlus1", SIGRTMIN + 1}, {"Sigrtmax", SIGRTMAX},
+        {"FirstRealTime", first_real_time_signal()},
+        {"SecondRealTime", first_real_time_signal() + 1}, {"Sigrtmax", SIGRTMAX},
 #endif
         {"Sigsegv", SIGSEGV, true}, {"Sigbus", SIGBUS, true}, {"Sigfpe", SIGFPE, true},
         {"Sigill", SIGILL}, {"Sigtrap", SIGTRAP}, {"Sigabrt", SIGABRT}, {"Sigsys", SIGSYS},

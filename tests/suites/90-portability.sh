@@ -66,13 +66,10 @@ start=$(date +%s)
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$(nproc)" --target pipe_test terminal_test screen_test
 echo "the native tests, built in $(seconds "$start")"
-# All but the runs that end the program by glibc's SIGRTMIN, 34, which the tests (built with
-# glibc) send for "the first real-time signal": musl keeps 32 to 34 for itself and refuses a
-# handler for them, so that no program of musl's can catch 34 and put the terminal back. musl's
-# own first one, 35, is the tests' SigrtminPlus1, and is run.
+# All of them: the real-time signals they send are those that every C library lets a program
+# catch (first_real_time_signal in tests/posix/child_process.h).
 start=$(date +%s)
-if SREDNIA_PROGRAM=$PWD/$musl tests/leaves_nothing.sh \
-     ctest --preset dev -L program -E '/Sigrtmin(At|In)'; then
+if SREDNIA_PROGRAM=$PWD/$musl tests/leaves_nothing.sh ctest --preset dev -L program; then
   echo "the native tests on $musl: passed in $(seconds "$start")"
 else
   echo "the native tests on $musl: FAILED" >&2

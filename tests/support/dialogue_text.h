@@ -83,8 +83,3 @@ inline std::string repeated(std::string_view piece, std::size_t times) {
 }
 
 }  // namespace support
-
-// The tests that run the built program (namespace e2e) take all of this as their own.
-namespace e2e {
-using namespace support;
-}  // namespace e2e

@@ -19,6 +19,8 @@
 namespace e2e {
 namespace {
 
+using namespace support;  // the dialogue's text and the cases every system runs
+
 void expect_whole_run(const PipeCase& run) {
   Child child(Input::kPipe, Output::kPipe);
   EXPECT_EQ(child.run(run.input), exited(0));

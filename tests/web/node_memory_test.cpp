@@ -16,6 +16,8 @@
 namespace e2e {
 namespace {
 
+using namespace support;  // the dialogue's text and the cases every system runs
+
 long peak_kib(const std::vector<std::string_view>& parts) {
   Child child(Input::kPipe, Output::kPipe);
   std::size_t next = 0;

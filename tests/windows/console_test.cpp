@@ -25,6 +25,8 @@
 namespace e2e {
 namespace {
 
+using namespace support;  // the dialogue's text and the cases every system runs
+
 using support::PrintTo;  // so that a case of this file prints by its name
 
 constexpr SHORT kColumns = 120;

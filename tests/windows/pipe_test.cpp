@@ -20,6 +20,8 @@
 namespace e2e {
 namespace {
 
+using namespace support;  // the dialogue's text and the cases every system runs
+
 using support::PrintTo;  // so that a case of this file prints by its name
 
 // An empty write into a Windows pipe comes to the reader as an empty read while the writer is

@@ -18,6 +18,7 @@
 #include "console.h"
 #include "console/dos/handles.h"
 #include "console/dos/screen_and_keyboard.h"
+#include "console/streams/stream_state.h"
 
 namespace console::dos {
 namespace {
@@ -99,7 +100,6 @@ int getch() {
     return code;
   }
   char byte = 0;
-  constexpr int kEnd = 26;  // what a key read gives once the input has ended
   HandleReader reader{kStandardInput};
-  return reader.read({&byte, 1}) == 1 ? static_cast<std::uint8_t>(byte) : kEnd;
+  return reader.read({&byte, 1}) == 1 ? static_cast<std::uint8_t>(byte) : console::kEndOfInput;
 }
