@@ -413,8 +413,9 @@ INSTANTIATE_TEST_SUITE_P(terminal, StopTest,
 // of its own on the terminal meanwhile (as a shell with a line editor does; taken as the user's,
 // here with the erase key changed by stty) or touched nothing (the user's settings stay those
 // taken before). And it shows again what it showed: the prompt and the line being typed in the
-// line editor, the result at the key wait. At a terminal without the editor, the terminal's own
-// line editing goes on with the suspend key off again. Continued in the background first (bg),
+// line editor, the result at the key wait, from the first column of the cursor's row, since this
+// terminal answers no question about its cursor. At a terminal without the editor, the terminal's
+// own line editing goes on with the suspend key off again. Continued in the background first (bg),
 // it touches neither the terminal's settings nor its screen, and stops again.
 struct SilentStop {
   const char* name;
@@ -436,7 +437,7 @@ TEST_P(SilentStopTest, TakesUpItsSettingsAgainOnceContinued) {
     ASSERT_TRUE(run.terminal.wait_for(grade_prompt(1))) << run.terminal.screen();
     run.terminal.type("4");
     ASSERT_TRUE(run.terminal.wait_for("4")) << run.terminal.screen();
-    shown = {"\r" + grade_prompt(1), "4"};  // from the row's first column
+    shown = {"\r\x1b[J" + grade_prompt(1), "4"};  // from the row's first column
   } else {
     ASSERT_NO_FATAL_FAILURE(run.answer({"1\n", "7\n"}));
     ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("7"));

@@ -3,7 +3,9 @@
 // A device's keys for the core's key reader (console/keys/key_reader.h), as a terminal delivers
 // them: each delivery comes after a wait, and then its bytes are there at once, one after
 // another, until all are taken; the next delivery does not come within the wait for the rest of
-// a key. After the last, the input has ended.
+// a key. After the last, the input has ended. A delivery of kEventHere is an event of the
+// terminal (stopped and continued, resized) instead, met by a wait for a key's first byte; an
+// answer the program waits for (Wait::answer) is the next delivery, however long it takes.
 
 #include <deque>
 #include <string>
@@ -11,6 +13,9 @@
 #include <vector>
 
 #include "console/keys/key_reader.h"
+
+// The delivery that stands for an event of the terminal.
+inline const std::string kEventHere{"\0<event>", 8};
 
 class Deliveries final : public console::ByteSource {
  public:
@@ -24,8 +29,15 @@ class Deliveries final : public console::ByteSource {
       deliveries_.pop_front();
       between_ = true;
     }
-    if (deliveries_.empty()) return -1;
-    if (between_ && wait != console::Wait::forever) return -1;  // the next is yet to come
+    if (deliveries_.empty()) return console::kNoByte;
+    if (deliveries_.front() == kEventHere) {
+      if (wait == console::Wait::rest_of_key) return console::kNoByte;
+      deliveries_.pop_front();
+      between_ = true;
+      return console::kEvent;
+    }
+    const bool comes = wait == console::Wait::forever || wait == console::Wait::answer;
+    if (between_ && !comes) return console::kNoByte;  // the next is yet to come
     between_ = false;
     const auto byte = static_cast<unsigned char>(deliveries_.front()[0]);
     deliveries_.front().erase(0, 1);

@@ -2,12 +2,23 @@
 
 // A terminal's screen as the line editor may use it: a grid of cells, a cursor, and the state of
 // waiting to wrap after the last column has been written. It interprets exactly the bytes the
-// editor says it sends (console/line_editor/line_view.h, line_reader.h): characters, CR, LF, BEL,
-// and ESC [ n A, B, C, D and ESC [ J; it takes anything else (or a motion past an edge of the
-// screen, or one made while it waits to wrap) as a fault, which it keeps: the first one. How many
-// columns a character beyond ASCII takes, the one who makes the screen says: 0 for one the editor
-// must not send.
+// editor says it sends (console/line_editor/line_view.h, line_reader.h, redraw.h): characters,
+// CR, LF, BEL, ESC [ n A, B, C, D, ESC [ J, and the question ESC [ 6 n, whose answer it keeps
+// for whoever plays the keyboard (take_answer); it takes anything else (or a motion past an edge
+// of the screen, or one made while it waits to wrap) as a fault, which it keeps: the first one.
+// How many columns a character beyond ASCII takes, the one who makes the screen says: 0 for one
+// the editor must not send.
+//
+// It is made another width as terminals do it, one of two ways (resize): each row kept as it
+// was, cut or padded with blanks, the cursor where it was or in the last column; or the rows
+// wrapped again, the rows it wrapped itself joined into one line first, as one terminal
+// multiplexer does: the cursor goes with its cell and keeps its row on the screen, the rows
+// above it going off the top (scrolled) or coming down, and where the cursor stood past what a
+// line holds, at the first column of a row, it waits to wrap at the end of the row before. Such
+// a terminal reports a cursor waiting to wrap in the column past the last; the other, in the
+// last.
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -26,11 +37,40 @@ class ScreenModel {
       : width_(width),
         width_of_(width_of),
         cells_(height, std::vector<std::string>(width, " ")),
+        wrapped_(height, false),
         row_(row < height ? row : height - 1) {}
 
   void feed(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size() && fault_.empty();) i = take(bytes, i);
   }
+
+  // Which of the two kinds of terminal this is: one that wraps its rows again at a new width.
+  void set_rewraps(bool rewraps) { rewraps_ = rewraps; }
+
+  // Makes the screen `width` columns wide, as the terminal's kind does it.
+  void resize(std::size_t width) {
+    if (rewraps_) {
+      rewrap(width);
+    } else {
+      for (std::vector<std::string>& cells : cells_) {
+        const bool split = width < width_ && cells[width].empty();
+        cells.resize(width, " ");
+        if (split) cells[width - 1] = " ";  // half of a wide character, cut
+      }
+      column_ = std::min(column_, width - 1);
+      pending_ = false;
+    }
+    width_ = width;
+  }
+
+  // The answer to the last question (ESC [ 6 n) not yet taken: the cursor's row and column from
+  // 1, as ESC [ row ; column R; "" when there is none.
+  std::string take_answer() {
+    std::string answer;
+    answer.swap(answer_);
+    return answer;
+  }
+  int questions() const { return questions_; }
 
   const std::string& fault() const { return fault_; }
   std::size_t row() const { return row_; }
@@ -109,7 +149,15 @@ class ScreenModel {
       column_ -= n;
     } else if (final_byte == 'J' && !number) {
       for (std::size_t col = column_; col < width_; ++col) blank(row_, col);
-      for (std::size_t r = row_ + 1; r < height; ++r) cells_[r].assign(width_, " ");
+      if (column_ == 0) wrapped_[row_] = false;
+      for (std::size_t r = row_ + 1; r < height; ++r) {
+        cells_[r].assign(width_, " ");
+        wrapped_[r] = false;
+      }
+    } else if (final_byte == 'n' && n == 6) {
+      ++questions_;
+      answer_ = "\x1b[" + std::to_string(row_ + 1) + ";" +
+                std::to_string(column_ + 1 + (pending_ && rewraps_ ? 1 : 0)) + "R";
     } else {
       fault_ = "the control sequence " + std::string(bytes.substr(i + 1, at - i)) + " at row " +
                std::to_string(row_) + " column " + std::to_string(column_);
@@ -129,6 +177,7 @@ class ScreenModel {
     if (pending_) {
       pending_ = false;
       column_ = 0;
+      wrapped_[row_] = true;
       down();
     }
     if (column_ + width > width_) {
@@ -152,16 +201,90 @@ class ScreenModel {
     }
     cells_.erase(cells_.begin());
     cells_.emplace_back(width_, " ");
+    wrapped_.erase(wrapped_.begin());
+    wrapped_.push_back(false);
     ++scrolled_;
+  }
+
+  // The rows joined where they were wrapped, and each line so made wrapped again at `width`.
+  void rewrap(std::size_t width) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<bool> wraps;
+    std::size_t cursor_row = 0;
+    std::size_t cursor_column = 0;
+    bool cursor_waits = false;
+    for (std::size_t r = 0; r < cells_.size();) {
+      // One line: rows r to last, each wrapped into the next.
+      std::size_t last = r;
+      while (last + 1 < cells_.size() && wrapped_[last]) ++last;
+      std::vector<std::string> line;
+      for (std::size_t k = r; k <= last; ++k) {
+        line.insert(line.end(), cells_[k].begin(), cells_[k].end());
+      }
+      std::size_t used = line.size();
+      while (used > 0 && line[used - 1] == " ") --used;
+      const bool has_cursor = row_ >= r && row_ <= last;
+      const std::size_t cursor_at = (row_ - r) * width_ + column_ + (pending_ ? 1 : 0);
+      rows.emplace_back();
+      wraps.push_back(false);
+      const auto next_row = [&] {
+        rows.back().resize(width, " ");
+        wraps.back() = true;
+        rows.emplace_back();
+        wraps.push_back(false);
+      };
+      for (std::size_t i = 0; i < std::max(used, has_cursor ? cursor_at + 1 : 0); ++i) {
+        const bool wide = i + 1 < line.size() && line[i + 1].empty() && !line[i].empty();
+        if (rows.back().size() == width || (wide && rows.back().size() + 2 > width)) {
+          if (i >= used && !(has_cursor && i < cursor_at)) {
+            // Past what the line holds: the cursor waits to wrap at the end of this row.
+            if (has_cursor && i == cursor_at) {
+              cursor_row = rows.size() - 1;
+              cursor_column = width - 1;
+              cursor_waits = true;
+            }
+            break;
+          }
+          next_row();
+        }
+        if (has_cursor && i == cursor_at) {
+          cursor_row = rows.size() - 1;
+          cursor_column = rows.back().size();
+        }
+        if (i < used) {
+          rows.back().push_back(line[i]);
+        } else if (has_cursor && i < cursor_at) {
+          rows.back().push_back(" ");
+        }
+      }
+      r = last + 1;
+    }
+    for (std::vector<std::string>& cells : rows) cells.resize(width, " ");
+    // The cursor keeps its row on the screen, or goes up where fewer rows are above it now.
+    const std::size_t top = cursor_row >= row_ ? cursor_row - row_ : 0;
+    scrolled_ += top;
+    rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(top));
+    wraps.erase(wraps.begin(), wraps.begin() + static_cast<std::ptrdiff_t>(top));
+    rows.resize(cells_.size(), std::vector<std::string>(width, " "));
+    wraps.resize(cells_.size(), false);
+    cells_ = rows;
+    wrapped_ = wraps;
+    row_ = cursor_row - top;
+    column_ = cursor_column;
+    pending_ = cursor_waits;
   }
 
   std::size_t width_;
   WidthOf width_of_;
   std::vector<std::vector<std::string>> cells_;
+  std::vector<bool> wrapped_;  // each row's: it was wrapped into the next, the two one line
   std::size_t row_;
   std::size_t column_ = 0;
   bool pending_ = false;
   std::size_t scrolled_ = 0;
+  bool rewraps_ = false;
+  std::string answer_;
+  int questions_ = 0;
   std::string fault_;
 };
 

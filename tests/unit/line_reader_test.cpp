@@ -21,12 +21,15 @@ namespace {
 
 using support::PrintTo;  // so that a case of this file prints by its name
 
-// A terminal of the settings the test gives, ten columns wide; it records the signal keys.
+// A terminal of the settings the test gives, ten columns wide; it records the signal keys, and
+// tells of an event that it was continued.
 class TestTerminal final : public console::LineTerminal {
  public:
   console::LineSettings settings() override { return settings_now; }
   std::size_t width() override { return 10; }
   void signal_key(console::LineEnd key) override { signals.push_back(key); }
+  console::LineEvents events() override { return {true, false}; }
+  void settle() override {}
 
   console::LineSettings settings_now;
   std::vector<console::LineEnd> signals;
@@ -138,10 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TextCtrlDGave,
     testing::Values(
         // Here the line fills the ten columns at its fifth character and goes on in the next row.
-        TextThenLine{"TextOnTheRow", "3", 3, "123456", "12345\r\n6\r\n"},
+        TextThenLine{"TextOnTheRow", "3", 3, "123456", "12345 \r6\r\n"},
         // A character two columns wide did not fit in the last column, and left a blank there.
         TextThenLine{"TextWithTheBlankOfAWideCharacter", "1234567\xe6\xbc\xa2", 2, "123456",
-                     "123456\r\n"},
+                     "123456 \r"},
         // Text that fills its row to the margin leaves the row.
         TextThenLine{"TextThatFilledItsRow", "12345678", 0, "9", "9\r\n"}),
     support::ByName{});
@@ -166,16 +169,15 @@ TEST(LineReader, EchoesASignalKeyAndLetsTheDeviceActOnIt) {
   EXPECT_TRUE(device.screen.all().ends_with("\x1b[1C^C\r\n")) << device.screen.all();
 }
 
-// After a stop the row is shown again from its first column: the prompt, then the line, the
-// cursor where it was.
+// After a stop the terminal is asked where its cursor is; where it does not answer, the row is
+// shown again from the first column of the cursor's row: the prompt, then the line, the cursor
+// where it was.
 TEST(LineReader, ShowsTheRowAgainWhenContinued) {
-  Device device({"12\x1b[D"});
+  Device device({"12\x1b[D", kEventHere});
   device.row.write("P:");
   std::array<char, 16> into{};
   EXPECT_EQ(device.reader.read(into), 0u);  // the input ends within the line
-  device.screen.writes.clear();
-  device.reader.continued();
-  EXPECT_EQ(device.screen.all(), "\rP:\x1b[J12\x1b[1D");
+  EXPECT_EQ(device.screen.all(), "P:12\x1b[1D\x1b[6n\r\x1b[JP:\x1b[J12\x1b[1D");
 }
 
 // Reading stops at the key that ends a line: what came after it is the next key's, for the next

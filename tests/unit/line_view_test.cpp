@@ -408,8 +408,9 @@ TEST(LineOnScreen, TypingAtTheEndSendsTheCharacterAlone) {
   terminal.press(End);
   EXPECT_EQ(terminal.sent(), "\x1b[2C");
   for (int i = 0; i < 4; ++i) terminal.press("2");
-  terminal.press("3");  // the tenth column: the row is full, and the cursor goes on to the next
-  EXPECT_EQ(terminal.sent(), "3\r\n");
+  terminal.press("3");  // the tenth column: the row is full, and the cursor goes on to the next,
+                        // wrapped there by a blank it then goes back over
+  EXPECT_EQ(terminal.sent(), "3 \r");
   terminal.press(Backspace);
   EXPECT_EQ(terminal.sent(), "\x1b[1A\x1b[9C\x1b[J");
   terminal.press(Wide);  // does not fit in the last column
@@ -424,7 +425,7 @@ TEST(LineOnScreen, AScreenOfUnknownWidthIsTakenAsEightyColumns) {
   view.show(std::string(79, '1'), 79, out);
   EXPECT_EQ(out.bytes, std::string(79, '1'));
   view.show(std::string(80, '1'), 80, out);
-  EXPECT_EQ(out.bytes, std::string(80, '1') + "\r\n");
+  EXPECT_EQ(out.bytes, std::string(80, '1') + " \r");
 }
 
 TEST(LineOnScreen, ARefusedKeyRingsTheBellAndShowsNothing) {

@@ -2,30 +2,45 @@
 
 #include <algorithm>
 
+#include "console/line_editor/control_sequence.h"
 #include "console/line_editor/text_columns.h"
 
 namespace console {
 
 namespace {
 
-// What stands on the row, shown other than by the output: on to PromptRow::echoed.
+// What stands on the rows, shown other than by the output: on to PromptRow::echoed, for the
+// echo's own row and the output's where that is followed.
 class RowEcho final : public Writer {
  public:
-  explicit RowEcho(PromptRow& row) : row_(&row) {}
+  RowEcho(PromptRow& row, PromptRow* also) : row_(&row), also_(also) {}
   bool write(std::string_view bytes) override {
     row_->echoed(bytes);
+    if (also_ != nullptr) also_->echoed(bytes);
     return true;
   }
 
  private:
   PromptRow* row_;
+  PromptRow* also_;
 };
+
+// The column a line begins in on the cursor's row, `columns` after the last line end: the first
+// where those filled their last row, the line then beginning the next.
+std::size_t column_on_the_row(std::size_t columns, std::size_t width) {
+  return columns % width;
+}
 
 }  // namespace
 
 bool LineReader::LineEnds::write(std::string_view bytes) {
   if (lf_is_crlf_ && bytes == "\r\n") bytes = "\n";
   return next_->write(bytes);
+}
+
+void LineReader::follow(PromptRow* row, OutputReach reach) {
+  output_row_ = reach == OutputReach::elsewhere ? nullptr : row;
+  reach_ = output_row_ == nullptr ? OutputReach::elsewhere : reach;
 }
 
 std::size_t LineReader::read(std::span<char> into) {
@@ -39,6 +54,29 @@ std::size_t LineReader::read(std::span<char> into) {
   return size;
 }
 
+void LineReader::cleared() {
+  rows_ended();
+}
+
+void LineReader::rows_ended() {
+  echo_row_.row_ended();
+  if (output_row_ != nullptr) output_row_->row_ended();
+}
+
+std::size_t LineReader::width_now() {
+  const std::size_t width = terminal_->width();
+  return width == 0 ? kUnknownWidth : width;
+}
+
+const PromptRow& LineReader::drawn_row() const {
+  if (drawn_ != nullptr) return *drawn_;
+  return reach_ == OutputReach::here ? *output_row_ : echo_row_;
+}
+
+std::size_t LineReader::row_columns() const {
+  return own_row_ ? 0 : drawn_row().column();
+}
+
 void LineReader::take_settings() {
   settings_ = terminal_->settings();
   editor_.set_characters(settings_.characters);
@@ -46,8 +84,25 @@ void LineReader::take_settings() {
 }
 
 void LineReader::begin_line() {
-  if (!settings_.echo) return;
-  view_.begin(terminal_->width(), row().column(), echo_);
+  own_row_ = false;
+  drawn_ = nullptr;
+  echoing_ = settings_.echo;
+  if (!echoing_) return;
+  const std::size_t width = width_now();
+  if (reach_ == OutputReach::maybe) {
+    terminal_->settle();
+    columns_[0] = echo_row_.column();
+    columns_[1] = output_row_->column();
+    if (columns_[0] != columns_[1]) {
+      const std::size_t highest =
+          std::max(column_on_the_row(columns_[0], width), column_on_the_row(columns_[1], width));
+      view_.begin_at_most(width, highest, echo_);
+      own_row_ = view_.start_known();  // from the first column either way: a row of its own
+      gathered_.flush();
+      return;
+    }
+  }
+  view_.begin(width, drawn_row().column(), echo_);
   gathered_.flush();
 }
 
@@ -56,13 +111,18 @@ bool LineReader::edit_line() {
   begin_line();
   for (;;) {
     const Key& key = keys_->next_key();
+    if (key.event()) {
+      act_on_events();
+      continue;
+    }
     if (key.bytes().empty()) return false;  // a hung-up or failing terminal has ended
     if (key.waited()) bell_rung_ = false;
     const KeyResult result = editor_.press(key.bytes());
     // The line as it stands now, the keys taken with the last (Escape before it) included; the
     // cursor at its end where the line has ended.
     const bool going_on = result.end == LineEnd::none || result.end == LineEnd::end_of_input;
-    if (settings_.echo) {
+    if (echoing_) {
+      if (!view_.start_known() && !view_.fits(editor_.text())) learn_start();
       view_.show(editor_.text(), going_on ? editor_.cursor() : editor_.text().size(), echo_);
     }
     if (result.end != LineEnd::none) return line_ended(result.end);
@@ -75,17 +135,17 @@ bool LineReader::line_ended(LineEnd end) {
   const std::string_view text = editor_.text();
   switch (end) {
     case LineEnd::line:
-      if (settings_.echo) {
+      if (echoing_) {
         view_.finish_line(echo_);
-        row().row_ended();
+        rows_ended();
       }
       deliver(text, true);
       break;
     case LineEnd::text:
-      if (settings_.echo) {
-        RowEcho on_the_row{row()};
-        view_.laid_out(text, on_the_row);
-        if (view_.finish_text(echo_)) row().row_ended();
+      if (echoing_) {
+        RowEcho on_the_rows{echo_row_, output_row_};
+        view_.laid_out(text, on_the_rows);
+        if (view_.finish_text(echo_)) rows_ended();
       }
       deliver(text, false);
       break;
@@ -113,11 +173,11 @@ void LineReader::ring_bell() {
 }
 
 void LineReader::echo_signal_key(int key) {
-  if (!settings_.echo) return;
+  if (!echoing_) return;
   const char byte = static_cast<char>(key);
   echo_.write(shown(glyph_of({&byte, 1})));
   echo_.write("\r\n");
-  row().row_ended();
+  rows_ended();
 }
 
 void LineReader::deliver(std::string_view text, bool line_end) {
@@ -127,28 +187,178 @@ void LineReader::deliver(std::string_view text, bool line_end) {
   delivered_at_ = 0;
 }
 
-void LineReader::show_row_again() {
-  if (!settings_.echo) return;
-  echo_.write("\r");
-  echo_.write(row().bytes());
-  view_.redraw(terminal_->width(), row().column(), editor_.text(), editor_.cursor(), echo_);
+void LineReader::act_on_events() {
+  const LineEvents events = terminal_->events();
+  if (!events.continued && !events.resized) return;
+  if (events.continued) take_settings();
+  if (!echoing_) return;  // nothing of the line is shown
+  const std::size_t width = width_now();
+  const Occasion occasion = events.continued ? Occasion::continued : Occasion::resized;
+  if (occasion == Occasion::resized && width == view_.width()) return;  // nothing has moved
+  if (view_.start_known()) {
+    redraw(occasion, width);
+  } else {
+    redraw_at_most(occasion, width);
+  }
   gathered_.flush();
 }
 
-void LineReader::continued() {
-  if (redrawing_) return;
-  redrawing_ = true;
-  take_settings();
-  show_row_again();
-  redrawing_ = false;
+bool LineReader::ask(CursorReport& answer) {
+  if (keys_->unanswered()) return false;
+  echo_.write("\x1b[6n");
+  gathered_.flush();
+  return keys_->read_report(answer);
 }
 
-void LineReader::resized() {
-  if (redrawing_ || !settings_.echo) return;
-  redrawing_ = true;
-  view_.finish_line(echo_);  // on to the row after the line
-  show_row_again();
-  redrawing_ = false;
+void LineReader::learn_start() {
+  CursorReport answer{};
+  if (!ask(answer)) return;
+  const std::size_t width = view_.width();
+  const std::size_t along = view_.cursor_spot().column - view_.start();
+  if (answer.column < along) return;
+  const std::size_t start = answer.column - along;
+  const bool after_output = column_on_the_row(columns_[1], width) == start;
+  const bool after_echo = column_on_the_row(columns_[0], width) == start;
+  if (after_output == after_echo) return;  // neither column, or both: not told apart
+  drawn_ = after_output ? output_row_ : &echo_row_;
+  view_.start_at(start);
+}
+
+void LineReader::redraw(Occasion occasion, std::size_t width) {
+  const std::size_t old_width = view_.width();
+  const std::size_t columns = row_columns();
+  const LineView::Spot cursor = view_.cursor_spot();
+  const LineView::Spot end = view_.end_spot();
+  Account accounts[3];
+  std::size_t count = 0;
+  {  // The rows as they were, cut or padded at a new width.
+    Redraw kept;
+    kept.below = end.row - cursor.row;
+    kept.rewrap = width == old_width ? Rewrap::unknown : Rewrap::kept;
+    // At the first column, the cursor may as well be below lines others wrote: the prompt is
+    // drawn again too, so that the line is right wherever that is.
+    const bool in_first_column = cursor.column == 0 && (cursor.row > 0 || columns > 0);
+    if ((width == old_width && !in_first_column) ||
+        (width != old_width && columns < old_width && columns < width)) {
+      kept.from = Redraw::From::line;  // the prompt stands whole, as it was
+      kept.up = cursor.row;
+      kept.column = view_.start();
+      kept.wrapped = view_.start_wrapped();
+    } else {
+      kept.from = Redraw::From::row;
+      kept.up = columns / old_width + cursor.row;
+    }
+    const bool cut = width < old_width && cursor.column >= width;
+    accounts[count++] = {cut ? width - 1 : cursor.column, false, kept};
+  }
+  if (width != old_width) {  // The rows wrapped again, from the prompt's first column.
+    const LineView::Spot at = view_.rewrapped(columns, width, false);
+    const LineView::Spot last = view_.rewrapped(columns, width, true);
+    const std::size_t first = columns / width;  // the row the line begins on, wrapped again
+    Redraw again;
+    again.from = Redraw::From::line;
+    again.up = at.row - first;
+    again.column = columns % width;
+    again.wrapped = columns > 0 && columns % width == 0;
+    again.below = last.row - at.row;
+    again.rewrap = Rewrap::rewrapped;
+    accounts[count++] = {at.column, false, again};
+    if (view_.cursor_past_shown() && at.column == 0 && at.row > first) {
+      // Past what is written, at the first column of a row, the cursor may be left waiting to
+      // wrap at the end of the row before.
+      again.up -= 1;
+      again.below += 1;
+      accounts[count++] = {width - 1, true, again};
+    }
+  }
+  CursorReport answer{};
+  const std::span<const Account> all{accounts, count};
+  const bool answered = (occasion == Occasion::continued || !agree(all)) && ask(answer);
+  draw_again(choose(all, occasion, answered ? &answer : nullptr, rewrap_), width);
+}
+
+void LineReader::redraw_at_most(Occasion occasion, std::size_t width) {
+  const std::string_view text = editor_.text();
+  if ((occasion == Occasion::continued && width == view_.width()) || view_.fits(width)) {
+    // On its row, where it fits from any column it may begin at: the line is shown again by
+    // its own columns, right wherever on the row the cursor now is.
+    view_.erase(echo_);
+    view_.begin_at_most(width, view_.start(), echo_);
+    view_.show(text, editor_.cursor(), echo_);
+    return;
+  }
+  // The row may have been cut or wrapped again, from either column the line may begin at: the
+  // line is taken to a row of its own, from where the account the answer fits puts its start.
+  const std::size_t highest = view_.start();
+  const std::size_t cursor = view_.cursor_spot().column - highest;
+  const std::size_t end = view_.end_spot().column - highest;
+  Account accounts[4];
+  std::size_t count = 0;
+  for (const std::size_t start : columns_) {
+    const std::size_t from = column_on_the_row(start, view_.width());
+    Redraw kept;
+    kept.rewrap = Rewrap::kept;
+    if (from < width) {
+      kept.from = Redraw::From::line;
+      kept.column = from;
+    } else {
+      kept.from = Redraw::From::below;  // cut off whole: the next row is the line's own
+    }
+    const bool cut = width < view_.width() && from + cursor >= width;
+    accounts[count++] = {cut ? width - 1 : from + cursor, false, kept};
+    Redraw again;
+    again.from = Redraw::From::line;
+    again.up = (from + cursor) / width - from / width;
+    again.column = from % width;
+    again.below = (from + end) / width - (from + cursor) / width;
+    again.rewrap = Rewrap::rewrapped;
+    accounts[count++] = {(from + cursor) % width, false, again};
+  }
+  CursorReport answer{};
+  const bool answered = ask(answer);
+  const Redraw redraw = choose({accounts, count}, occasion, answered ? &answer : nullptr, rewrap_);
+  if (redraw.from == Redraw::From::line) {
+    if (redraw.up > 0) control_sequence(redraw.up, 'A', echo_);
+    echo_.write("\r");
+    if (redraw.column > 0) control_sequence(redraw.column, 'C', echo_);
+    echo_.write("\x1b[J");
+    echo_.write("\r\n");
+    own_row_ = true;
+    view_.begin(width, 0, echo_);
+    view_.show(text, editor_.cursor(), echo_);
+    return;
+  }
+  if (redraw.from == Redraw::From::below) own_row_ = true;
+  draw_again(redraw, width);
+}
+
+void LineReader::draw_again(const Redraw& redraw, std::size_t width) {
+  switch (redraw.from) {
+    case Redraw::From::nothing:
+      return;
+    case Redraw::From::line:
+      if (redraw.up > 0) control_sequence(redraw.up, 'A', echo_);
+      echo_.write("\r");
+      if (redraw.column > 0) control_sequence(redraw.column, 'C', echo_);
+      echo_.write("\x1b[J");
+      view_.resume(width, redraw.column, redraw.wrapped);
+      view_.show(editor_.text(), editor_.cursor(), echo_);
+      return;
+    case Redraw::From::row:
+      if (redraw.up > 0) control_sequence(redraw.up, 'A', echo_);
+      echo_.write("\r\x1b[J");
+      break;
+    case Redraw::From::here:
+      if (redraw.next_row) echo_.write("\r\n");
+      echo_.write("\r\x1b[J");
+      break;
+    case Redraw::From::below:
+      for (std::size_t i = 0; i <= redraw.below; ++i) echo_.write("\r\n");
+      echo_.write("\x1b[J");
+      break;
+  }
+  if (!own_row_) write_row(drawn_row(), width, echo_);
+  view_.redraw(width, row_columns(), editor_.text(), editor_.cursor(), echo_);
 }
 
 }  // namespace console

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/line_editor/control_sequence.h"
 #include "console/line_editor/text_columns.h"
 
 namespace console {
@@ -89,7 +90,7 @@ class Layout {
       flow = after(spot, g);
       i += character_length(text, i);
     }
-    if (!same(flow, from_spot) && flow.column == 0) out.write("\r\n");
+    if (!same(flow, from_spot) && flow.column == 0) out.write(" \r");
     return flow;
   }
 
@@ -98,30 +99,16 @@ class Layout {
   std::size_t start_;
 };
 
-void control(std::size_t n, char final_byte, Writer& out) {
-  char sequence[24] = {'\x1b', '['};
-  char digits[20];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  std::size_t size = 2;
-  while (count > 0) sequence[size++] = digits[--count];
-  sequence[size++] = final_byte;
-  out.write({sequence, size});
-}
-
 void move(Spot from, Spot to, Writer& out) {
-  if (to.row < from.row) control(from.row - to.row, 'A', out);
-  if (to.row > from.row) control(to.row - from.row, 'B', out);
+  if (to.row < from.row) control_sequence(from.row - to.row, 'A', out);
+  if (to.row > from.row) control_sequence(to.row - from.row, 'B', out);
   if (to.column == from.column) return;
   if (to.column == 0) {
     out.write("\r");
   } else if (to.column > from.column) {
-    control(to.column - from.column, 'C', out);
+    control_sequence(to.column - from.column, 'C', out);
   } else {
-    control(from.column - to.column, 'D', out);
+    control_sequence(from.column - to.column, 'D', out);
   }
 }
 
@@ -130,14 +117,34 @@ void move(Spot from, Spot to, Writer& out) {
 void LineView::begin(std::size_t width, std::size_t column, Writer& out) {
   width_ = width == 0 ? kUnknownWidth : width;
   start_wrapped_ = column > 0 && column % width_ == 0;
-  if (start_wrapped_) out.write("\r\n");
+  if (start_wrapped_) out.write(" \r");
   start_ = column % width_;
+  start_known_ = true;
   shown_size_ = 0;
+  cursor_ = 0;
   cursor_spot_ = end_spot_ = {0, start_};
 }
 
+void LineView::begin_at_most(std::size_t width, std::size_t highest, Writer& out) {
+  begin(width, 0, out);
+  start_ = std::min(highest, width_ - 1);
+  start_known_ = start_ == 0;
+  cursor_spot_ = end_spot_ = {0, start_};
+}
+
+void LineView::take_to_own_row(Writer& out) {
+  move(cursor_spot_, {0, start_}, out);  // along the row: the line is all on it
+  out.write("\x1b[J");
+  out.write("\r\n");
+  resume(width_, 0, false);
+}
+
 void LineView::show(std::string_view text, std::size_t cursor, Writer& out) {
+  if (!start_known_ && Layout{width_, start_}.flow_of(text, text.size()).row > 0) {
+    take_to_own_row(out);
+  }
   const Layout layout{width_, start_};
+  cursor_ = std::min(cursor, text.size());
   if (text == shown_text()) {
     const Spot spot = layout.spot_of(text, cursor);
     move(cursor_spot_, spot, out);
@@ -173,6 +180,24 @@ void LineView::redraw(std::size_t width, std::size_t column, std::string_view te
   show(text, cursor, out);
 }
 
+void LineView::resume(std::size_t width, std::size_t column, bool wrapped) {
+  width_ = width == 0 ? kUnknownWidth : width;
+  start_ = column % width_;
+  start_wrapped_ = wrapped;
+  start_known_ = true;
+  shown_size_ = 0;
+  cursor_ = 0;
+  cursor_spot_ = end_spot_ = {0, start_};
+}
+
+void LineView::erase(Writer& out) {
+  move(cursor_spot_, {0, start_}, out);
+  out.write("\x1b[J");
+  shown_size_ = 0;
+  cursor_ = 0;
+  cursor_spot_ = end_spot_ = {0, start_};
+}
+
 void LineView::finish_line(Writer& out) {
   move(cursor_spot_, end_spot_, out);
   // Where the line, or the prompt before it, filled its row, the cursor is on the next already.
@@ -180,7 +205,9 @@ void LineView::finish_line(Writer& out) {
   if (!wrapped) out.write("\r\n");
   start_ = 0;
   start_wrapped_ = false;
+  start_known_ = true;
   shown_size_ = 0;
+  cursor_ = 0;
   cursor_spot_ = end_spot_ = {0, 0};
 }
 
@@ -190,12 +217,61 @@ bool LineView::finish_text(Writer& out) {
   start_wrapped_ = on_a_new_row;
   start_ = end_spot_.column;
   shown_size_ = 0;
+  cursor_ = 0;
   cursor_spot_ = end_spot_ = {0, start_};
   return on_a_new_row;
 }
 
 void LineView::laid_out(std::string_view text, Writer& out) const {
   Layout{width_, start_}.laid_out(text, out);
+}
+
+bool LineView::cursor_past_shown() const {
+  const bool on_the_blank_of_a_full_row =
+      end_spot_.column == 0 && (shown_size_ > 0 || start_wrapped_);
+  return cursor_ >= shown_size_ && !on_the_blank_of_a_full_row;
+}
+
+LineView::Spot LineView::rewrapped(std::size_t row_columns, std::size_t width, bool end) const {
+  const std::size_t w = width == 0 ? kUnknownWidth : width;
+  const Layout before{width_, start_};
+  const Layout after{w, 0};
+  const std::string_view text = shown_text();
+  const std::size_t target = end ? text.size() : cursor_;
+  Spot old_flow{0, start_};
+  Spot flow{row_columns / w, row_columns % w};
+  const auto narrow_cell = [&] { flow = after.after(flow, Glyph{{' ', 0, 0, 0}, 1, 1, false}); };
+  for (std::size_t i = 0; i < text.size(); i += character_length(text, i)) {
+    const Glyph glyph = Layout::glyph(text, i, width_);
+    const Spot placed = before.place(old_flow, glyph);
+    if (!same(placed, old_flow)) narrow_cell();  // the blank shown before it
+    if (i >= target) return glyph.wide && w < 2 ? flow : after.place(flow, glyph);
+    if (glyph.wide && w < 2) {
+      narrow_cell();
+      narrow_cell();
+    } else {
+      flow = after.after(after.place(flow, glyph), glyph);
+    }
+    old_flow = before.after(placed, glyph);
+  }
+  return flow;
+}
+
+bool LineView::fits(std::string_view text) const {
+  return Layout{width_, start_}.flow_of(text, text.size()).row == 0;
+}
+
+void LineView::start_at(std::size_t column) {
+  const std::size_t highest = start_;
+  start_ = column;
+  start_known_ = true;
+  cursor_spot_.column = cursor_spot_.column - highest + column;  // all on row 0, as fits says
+  end_spot_.column = end_spot_.column - highest + column;
+}
+
+bool LineView::fits(std::size_t width) const {
+  const std::size_t w = width == 0 ? kUnknownWidth : width;
+  return start_ < w && Layout{w, start_}.flow_of(shown_text(), shown_size_).row == 0;
 }
 
 void LineView::keep_shown(std::string_view text) {

@@ -4,7 +4,7 @@
 // end, on their way to the terminal. The line editor begins a line at the column they end in,
 // and after a stop shows them again, so that the prompt stands before the line as it did. The
 // bytes are kept in a fixed array: past kKeptRowBytes, the oldest are let go and only their
-// columns are counted.
+// columns are counted; what is shown again of such a row is then its last rows (redraw.h).
 
 #include <array>
 #include <cstddef>
@@ -36,9 +36,11 @@ class PromptRow final : public Writer {
   // Ctrl+D gave the reader, which the next line follows. Kept as if written.
   void echoed(std::string_view bytes);
 
-  // The columns the row's bytes take (text_columns.h), and the bytes kept.
+  // The columns the row's bytes take (text_columns.h), and the bytes kept, after the columns of
+  // those let go.
   [[nodiscard]] std::size_t column() const;
   [[nodiscard]] std::string_view bytes() const { return {kept_.data(), size_}; }
+  [[nodiscard]] std::size_t dropped_columns() const { return dropped_columns_; }
 
  private:
   void keep(char c);

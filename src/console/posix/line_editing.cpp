@@ -10,21 +10,29 @@
 //                one for kKeyRestMs at most. Nothing is read past a key, so whatever is typed or
 //                pasted after a line stays in the terminal's queue for the next line, for getch,
 //                or for the shell once the run is over; getch reads its key from the same reader
-//                (terminal_keys), which holds the one byte that may have been read past a line.
+//                (key_wait_key), which holds the one byte that may have been read past a line.
 //   the echo     through standard output when that is the same terminal, else through a
 //                descriptor of its own for standard input's terminal (terminal_kind.h), as the
 //                kernel's echo reached the screen whatever standard output was; without one, the
 //                kernel's line editing is kept.
 //   the row      PromptRow follows standard output's bytes when it is this same terminal, and a
-//                clear of the screen; else the terminal shows only the echo.
+//                clear of the screen. When standard output is a pipe (or a socket), its bytes may
+//                reach this terminal through whoever reads it (srednia | tee log), or not: the
+//                row is followed too, and the line shown in the form that is right either way
+//                (line_editor/line_reader.h), once the pipe holds nothing its reader has not
+//                taken, or kSettleMs have passed. To a file or another terminal, the output does
+//                not reach this one, which shows only the echo.
 //   the terminal its width (TIOCGWINSZ; 80 when it gives none), and the user's own settings, as
 //                found in the foreground: the erase, kill and end-of-file characters, the
 //                word-erase and literal-next characters where IEXTEN is on, ECHO, and whether the
 //                terminal turns LF into CR LF (OPOST and ONLCR). The interrupt and quit
 //                characters are the kernel's to act on (ISIG).
 //   its events   a stop and continue while a line is read (job control, terminal_modes.cpp), and
-//                a change of the terminal's size: the line reader shows the row again. Neither
-//                ends the line or changes it.
+//                a change of the terminal's size: the wait for a key ends by them, and the line
+//                reader shows the row again (line_editor/redraw.h), asking the terminal where its
+//                cursor is: the answer's bytes are read as the keys are, within kAnswerMs.
+//                Neither ends the line or changes it. At the key wait, once continued, the row the
+//                output left is shown again the same way (key_wait_key).
 // At any other terminal, or when standard input is a pipe or a file, the answers are read as
 // they come, and the line reader is not used.
 //
@@ -37,11 +45,13 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string_view>
 
 #include "console/line_editor/line_reader.h"
+#include "console/line_editor/redraw.h"
 #include "console/posix/descriptors.h"
 #include "console/posix/terminal_kind.h"
 #include "console/posix/terminal_modes.h"
@@ -49,18 +59,41 @@
 namespace console::posix {
 namespace {
 
+// How long the line may wait for the output's reader to take what is in the pipe.
+constexpr int kSettleMs = 100;
+
+int timeout_of(Wait wait) {
+  switch (wait) {
+    case Wait::none:
+      return 0;
+    case Wait::rest_of_key:
+      return kKeyRestMs;
+    case Wait::answer:
+      return kAnswerMs;
+    case Wait::forever:
+      break;
+  }
+  return -1;
+}
+
 // Standard input's bytes, as the waits of terminal_modes.h let them through.
 class TerminalBytes final : public ByteSource {
  public:
   int next_byte(Wait wait) override {
-    const int timeout_ms = wait == Wait::forever ? -1 : wait == Wait::rest_of_key ? kKeyRestMs : 0;
     for (;;) {
-      if (!wait_ready(STDIN_FILENO, POLLIN, timeout_ms)) return -1;
+      switch (wait_for_key_byte(timeout_of(wait), wait != Wait::rest_of_key)) {
+        case Waited::event:
+          return kEvent;
+        case Waited::timed_out:
+          return kNoByte;
+        case Waited::ready:
+          break;
+      }
       char byte = 0;
       const ssize_t got = read_once(STDIN_FILENO, {&byte, 1});
       if (got == 1) return static_cast<unsigned char>(byte);
       if (got == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
-        return -1;  // a hung-up or failing terminal has ended
+        return kNoByte;  // a hung-up or failing terminal has ended
       }
     }
   }
@@ -110,6 +143,22 @@ class Terminal final : public LineTerminal {
 
   // The kernel acts on the interrupt and quit characters (ISIG): they never reach the reader.
   void signal_key(LineEnd /*key*/) override {}
+
+  LineEvents events() override {
+    const TerminalEvents taken = take_events();
+    return {taken.continued, taken.resized};
+  }
+
+  // Until the pipe of standard output holds nothing (FIONREAD), kSettleMs at most.
+  void settle() override {
+    constexpr int kStepMs = 5;
+    for (int waited = 0; waited < kSettleMs; waited += kStepMs) {
+      int unread = 0;
+      if (ioctl(STDOUT_FILENO, FIONREAD, &unread) != 0 || unread <= 0) return;
+      const timespec step{0, kStepMs * 1'000'000L};
+      nanosleep(&step, nullptr);
+    }
+  }
 };
 
 // Made before any code runs (the run's start uses them), as constants are.
@@ -121,20 +170,19 @@ constinit LineReader reader{keys, terminal, echo};
 bool editing = false;
 bool own_descriptor = false;  // the echo's descriptor was opened here
 PromptRow* output_row = nullptr;
-
-void continued() {
-  reader.continued();
-}
-
-void resized() {
-  reader.resized();
-}
+bool row_on_this_terminal = false;  // standard output is this terminal: its row is shown again
 
 bool same_terminal(int a, int b) {
   struct stat sa {};
   struct stat sb {};
   return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && S_ISCHR(sa.st_mode) &&
          sa.st_rdev == sb.st_rdev;
+}
+
+// Whether standard output is a pipe or a socket, whose reader may write it to the terminal.
+bool output_may_reach_the_terminal() {
+  struct stat out {};
+  return fstat(STDOUT_FILENO, &out) == 0 && (S_ISFIFO(out.st_mode) || S_ISSOCK(out.st_mode));
 }
 
 }  // namespace
@@ -144,12 +192,18 @@ bool start_line_editing(PromptRow& row) {
   if (isatty(STDOUT_FILENO) == 1 && same_terminal(STDIN_FILENO, STDOUT_FILENO)) {
     echo.send_to(STDOUT_FILENO);
     output_row = &row;
+    row_on_this_terminal = true;
     row.track(true);
-    reader.follow(&row);
+    reader.follow(&row, OutputReach::here);
   } else {
     echo.send_to(open_input_terminal());
     if (echo.fd() < 0) return false;  // no way to show what is typed: the kernel shows it
     own_descriptor = true;
+    if (output_may_reach_the_terminal()) {
+      output_row = &row;
+      row.track(true);
+      reader.follow(&row, OutputReach::maybe);
+    }
   }
   editing = true;
   return true;
@@ -161,6 +215,7 @@ void stop_line_editing() {
   echo.send_to(-1);
   if (output_row != nullptr) output_row->track(false);
   output_row = nullptr;
+  row_on_this_terminal = false;
   reader.follow(nullptr);
   editing = false;
 }
@@ -170,18 +225,32 @@ bool line_editing() {
 }
 
 std::size_t read_edited(std::span<char> into) {
-  set_line_events(continued, resized);
+  want_events(true);
   const std::size_t got = reader.read(into);
-  set_line_events(nullptr, nullptr);
+  want_events(false);
   return got;
 }
 
-KeyReader& terminal_keys() {
-  return keys;
+const Key& key_wait_key() {
+  want_events(true);
+  const std::size_t width = terminal.width();
+  for (;;) {
+    const Key& key = keys.next_key();
+    if (!key.event()) {
+      want_events(false);
+      return key;
+    }
+    if (take_events().continued && row_on_this_terminal) {
+      DescriptorWriter out{STDOUT_FILENO};
+      show_row_again(*output_row, width == 0 ? kUnknownWidth : width,
+                     terminal.width() == 0 ? kUnknownWidth : terminal.width(), keys,
+                     reader.rewrap(), out);
+    }
+  }
 }
 
 void screen_cleared() {
-  if (output_row != nullptr) output_row->row_ended();
+  reader.cleared();
 }
 
 }  // namespace console::posix

@@ -24,9 +24,10 @@ bool line_editing();
 // Reads the answers as the reader of standard input does, each line typed into the editor.
 std::size_t read_edited(std::span<char> into);
 
-// The keys typed at standard input's terminal, for the line editor and for getch alike: a byte
-// read beyond a line's last key begins the next key, whichever reads it.
-KeyReader& terminal_keys();
+// The key getch waits for, from the keys typed at standard input's terminal, which the line
+// editor reads too: a byte read beyond a line's last key begins the next key, whichever reads
+// it. Continued meanwhile after a stop, the row the output left is shown again first.
+const Key& key_wait_key();
 
 // The screen has been cleared: the cursor is in the first column.
 void screen_cleared();

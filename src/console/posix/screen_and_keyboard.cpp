@@ -8,7 +8,7 @@
 // editor's sequences are listed at the top of line_editing.cpp.
 //
 // getch: when standard input is a terminal, one key read whole in the key wait's settings
-// (terminal_modes.h), from the reader the line editor reads from (terminal_keys); its first code
+// (terminal_modes.h), from the reader the line editor reads from (key_wait_key); its first code
 // now, the rest by the next calls (KeyQueue). Else the next byte of standard input.
 
 #include <unistd.h>
@@ -53,7 +53,7 @@ int getch() {
     return static_cast<unsigned char>(byte);
   }
   start_key_wait();
-  code = keys.give(terminal_keys().next_key().bytes());
+  code = keys.give(key_wait_key().bytes());
   restore_terminal();
   return code;
 }

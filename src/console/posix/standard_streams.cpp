@@ -37,7 +37,6 @@ struct Run {
     // A reader that has gone makes a write fail, which marks cout bad; it must not kill us.
     static_cast<void>(signal(SIGPIPE, SIG_IGN));  // cannot fail for SIGPIPE
     const bool edit = console::posix::start_line_editing(standard_output_row);
-    console::posix::set_key_wait_row(standard_output_row);
     console::posix::start_line_input(edit);
     if (edit && !console::posix::input_is_terminal()) console::posix::stop_line_editing();
   }

@@ -39,11 +39,12 @@
 //     signal), the program puts the user's settings back only where its own are still on the
 //     terminal: a shell that took the terminal back may have set its own since, the user's
 //     stty among them.
-//   Once continued, what was on the screen is shown again: the line editor's row
-//     (set_line_events), or at the key wait the row the output left (set_key_wait_row), the
-//     result the user is to see before pressing the key. Whether the shell wrote lines of its own
-//     meanwhile or not, the row is written anew from its first column: CR, ESC [ J (erase to the
-//     end of the screen), then the output's bytes, the cursor behind them as before.
+//   Once continued, what was on the screen is to be shown again: the line being typed, or at the
+//     key wait the row the output left, the result the user is to see before pressing the key.
+//     Neither is drawn here, inside a wait: the wait records that the terminal was continued
+//     (take_events) and ends, where it waits for a key's first byte, so that the reader of the
+//     line or of the key draws again at a point between two keys, where it may ask the terminal
+//     where its cursor is and read the answer among the keys (line_editor/redraw.h).
 //   A read of the terminal from the background is made at once, never waited for (input there
 //     is the shell's): SIGTTIN stops the program there as above. Where SIGTTIN is ignored or
 //     blocked the read fails with EIO; then the user's settings go back and the check for the
@@ -71,7 +72,8 @@
 // call returns, and the program acts on it: the terminal is restored and the signal raised again
 // with its earlier action, after which an ending signal has ended the program, and a stop signal
 // has stopped it until it is continued. SIGWINCH (the terminal's size changed) is met the same
-// way, and only the line being read is drawn again; it ends or stops nothing. SIGCONT is trapped
+// way, and only recorded for the line being read (take_events); it ends or stops nothing. SIGCONT
+// is trapped
 // even where it was ignored, since that changes nothing a parent could see (the program is
 // continued either way), and is let through in the wait even where it was blocked. A fault cannot
 // wait: the instruction that raised it cannot go on. Its handler restores the terminal itself,
@@ -96,9 +98,6 @@
 #include <atomic>
 #include <csignal>
 #include <iterator>
-#include <string_view>
-
-#include "console/posix/descriptors.h"
 #include "console/posix/terminal_modes.h"
 #include "console/streams/stream_state.h"
 
@@ -176,10 +175,8 @@ volatile std::sig_atomic_t caught_end = 0;
 volatile std::sig_atomic_t caught_stop = 0;
 volatile std::sig_atomic_t caught_continue = 0;
 volatile std::sig_atomic_t caught_resize = 0;
-void (*on_continued)() = nullptr;
-void (*on_resized)() = nullptr;
-const PromptRow* key_wait_row = nullptr;
-bool showing_row = false;  // the key wait's row is being written: a stop meanwhile shows nothing
+bool events_wanted = false;  // a reader waits for a key (want_events)
+TerminalEvents recorded;     // the events for it since it last took them
 
 void record(int signal_number) {
   if (signal_number == SIGWINCH) {
@@ -486,29 +483,14 @@ void stop_by(int signal_number) {
   _exit(128 + signal_number);               // only if its earlier action was to carry on
 }
 
-// At the key wait, once continued: the row the output left, written anew from its first column.
-void show_key_wait_row() {
-  if (key_wait_row == nullptr || showing_row) return;
-  const std::string_view row = key_wait_row->bytes();
-  if (row.empty()) return;
-  showing_row = true;
-  DescriptorWriter out{STDOUT_FILENO};
-  static_cast<void>(out.write("\r\x1b[J") && out.write(row));
-  showing_row = false;
-}
-
-// Once continued: the settings of the mode taken up again, and what was on the screen shown
-// again. A change of size is met only after a stop has been, whose drawing takes the new size
-// anyway.
+// Once continued: the settings of the mode taken up again, and the reader waiting for a key told
+// to show the screen again. A change of size is met only after a stop has been, whose drawing
+// takes the new size anyway.
 void take_up_again() {
   caught_continue = 0;
   apply_mode();
   caught_resize = 0;
-  if (terminal.mode == Mode::kKey) {
-    show_key_wait_row();
-  } else if (on_continued != nullptr) {
-    on_continued();
-  }
+  if (events_wanted) recorded.continued = true;
 }
 
 // Acts on a signal recorded; true when it was one that stopped the program, which has been
@@ -529,8 +511,37 @@ bool act_on_signals() {
   }
   if (caught_resize == 0) return false;
   caught_resize = 0;
-  if (on_resized != nullptr) on_resized();
+  if (events_wanted) recorded.resized = true;
   return true;
+}
+
+bool events_waiting() {
+  return recorded.continued || recorded.resized;
+}
+
+// The one loop of waiting, for wait_ready and wait_for_key_byte: with `stop_at_events`, an event
+// recorded for the reader ends it.
+Waited wait_until(int fd, short wanted, int timeout_ms, bool stop_at_events) {
+  // The terminal's input is no sign of the foreground; in the background, its read is where the
+  // program is stopped, or finds it cannot be.
+  if (terminal.signals_trapped && fd == STDIN_FILENO && (wanted & POLLIN) != 0 && in_background()) {
+    return Waited::ready;
+  }
+  for (;;) {
+    int ready = 0;
+    if (terminal.signals_trapped) {
+      const bool acted = act_on_signals();
+      if (stop_at_events && events_waiting()) return Waited::event;
+      if (acted) continue;
+      ready = wait_for(fd, wanted, timeout_ms, &terminal.wait_mask);
+      if (act_on_signals()) continue;  // stopped and continued, or resized: wait again
+    } else {
+      ready = wait_for(fd, wanted, timeout_ms, nullptr);
+    }
+    if (ready > 0) return Waited::ready;
+    if (ready == 0) return Waited::timed_out;
+    if (errno != EINTR) return Waited::ready;  // the read or write that follows says what is wrong
+  }
 }
 
 }  // namespace
@@ -545,13 +556,15 @@ void start_line_input(bool edit) {
   apply_mode();
 }
 
-void set_line_events(void (*continued)(), void (*resized)()) {
-  on_continued = continued;
-  on_resized = resized;
+void want_events(bool on) {
+  events_wanted = on;
+  if (!on) recorded = {};
 }
 
-void set_key_wait_row(const PromptRow& row) {
-  key_wait_row = &row;
+TerminalEvents take_events() {
+  const TerminalEvents taken = recorded;
+  recorded = {};
+  return taken;
 }
 
 void restore_terminal() {
@@ -579,24 +592,12 @@ bool signals_held() {
   return terminal.signals_trapped;
 }
 
-bool wait_ready(int fd, short events, int timeout_ms) {
-  // The terminal's input is no sign of the foreground; in the background, its read is where the
-  // program is stopped, or finds it cannot be.
-  if (terminal.signals_trapped && fd == STDIN_FILENO && (events & POLLIN) != 0 && in_background()) {
-    return true;
-  }
-  for (;;) {
-    int ready = 0;
-    if (terminal.signals_trapped) {
-      if (act_on_signals()) continue;
-      ready = wait_for(fd, events, timeout_ms, &terminal.wait_mask);
-      if (act_on_signals()) continue;  // stopped and continued: wait again
-    } else {
-      ready = wait_for(fd, events, timeout_ms, nullptr);
-    }
-    if (ready >= 0) return ready > 0;
-    if (errno != EINTR) return true;  // the read or write that follows says what is wrong
-  }
+bool wait_ready(int fd, short wanted, int timeout_ms) {
+  return wait_until(fd, wanted, timeout_ms, false) != Waited::timed_out;
+}
+
+Waited wait_for_key_byte(int timeout_ms, bool events_end_it) {
+  return wait_until(STDIN_FILENO, POLLIN, timeout_ms, events_end_it && events_wanted);
 }
 
 ssize_t read_once(int fd, std::span<char> into) {

@@ -9,8 +9,6 @@
 
 #include <span>
 
-#include "console/line_editor/prompt_row.h"
-
 namespace console::posix {
 
 // Whether standard input is a terminal, as start_line_input found it.
@@ -23,15 +21,20 @@ bool input_is_terminal();
 // change of the terminal's size is met (set_line_events).
 void start_line_input(bool edit);
 
-// What to do, while a line is being read, once the program has been stopped and continued (its
-// settings are on the terminal again), and once the terminal's size has changed; null: nothing.
-// They are called from the waits below, never from a signal handler.
-void set_line_events(void (*continued)(), void (*resized)());
+// What happened to the terminal while a reader waited for a key: the program was stopped and
+// continued (its settings are on the terminal again, and what it showed is to be shown again),
+// or the terminal's size changed.
+struct TerminalEvents {
+  bool continued = false;
+  bool resized = false;
+};
 
-// At program start: the row standard output leaves on the terminal (prompt_row.h), written again
-// from its first column when the program is continued during the key wait, so that the result
-// shows before the key is pressed. It holds bytes only while the line editor follows the row.
-void set_key_wait_row(const PromptRow& row);
+// While a line is read in the line editor, and during the key wait: the waits below record the
+// events for the reader, and a wait for a key's first byte ends by them (wait_for_key_byte).
+// Off, nothing is recorded, and what was is forgotten.
+void want_events(bool on);
+// The events recorded since the last call.
+TerminalEvents take_events();
 
 // While getch waits for a key, when standard input is a terminal: no echo, no line editing, no
 // signal keys, each key's bytes as the terminal sends them. restore_terminal ends the wait.
@@ -54,8 +57,16 @@ ssize_t read_once(int fd, std::span<char> into);
 // through: one that ends the program (SIGHUP, SIGINT, SIGTERM, SIGUSR1, ...) restores the
 // terminal and ends it by that same signal; SIGTSTP, SIGTTIN and SIGTTOU stop it, the terminal
 // restored, until it is continued; after any stop, SIGSTOP's too, the program's settings are
-// taken up again and the screen shown again once it is continued, and the wait goes on.
+// taken up again once it is continued, the event recorded for the reader (want_events), and the
+// wait goes on.
 bool wait_ready(int fd, short events, int timeout_ms);
+
+// How wait_for_key_byte ended.
+enum class Waited { ready, timed_out, event };
+
+// Waits as wait_ready does for standard input, but ends (Waited::event) once an event has been
+// recorded for the reader (want_events), when `events_end_it`: a wait for a key's first byte.
+Waited wait_for_key_byte(int timeout_ms, bool events_end_it);
 
 // Whether signals are held back outside wait_ready, so that I/O must wait there first.
 bool signals_held();

@@ -16,10 +16,14 @@ namespace {
 constexpr int kSigint = 2;
 constexpr int kSigquit = 3;
 
-// The bytes of the keys as the page delivers them (srednia_key_byte).
+// The bytes of the keys as the page delivers them (srednia_key_byte). The page's terminal is
+// asked nothing: nothing is awaited as its answer.
 class PageBytes final : public ByteSource {
  public:
-  int next_byte(Wait wait) override { return srednia_key_byte(static_cast<int>(wait)); }
+  int next_byte(Wait wait) override {
+    if (wait == Wait::answer) return kNoByte;
+    return srednia_key_byte(static_cast<int>(wait));
+  }
 };
 
 class PageTerminal final : public LineTerminal {
@@ -34,6 +38,10 @@ class PageTerminal final : public LineTerminal {
   void signal_key(LineEnd key) override {
     srednia_signal(key == LineEnd::interrupt ? kSigint : kSigquit);
   }
+  // Nothing stops the page's program or changes its terminal's width.
+  LineEvents events() override { return {}; }
+  // The output goes to the terminal itself.
+  void settle() override {}
 };
 
 constinit PageBytes bytes;
