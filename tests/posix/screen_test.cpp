@@ -475,25 +475,42 @@ INSTANTIATE_TEST_SUITE_P(screen, JobControlTest, testing::ValuesIn(job_control_r
 // Stopped by SIGSTOP and continued by SIGCONT with no shell to write anything in between (sh -c
 // runs the program, and no job control), the shell's settings put back meanwhile as a shell with a
 // line editor would: the program takes up its own settings again, and the screen is as it was,
-// row for row, the line or the result written again over itself.
-class QuietStopTest : public testing::TestWithParam<Phase> {};
+// row for row, the cursor where it was: a line of one row or wrapped onto more, the cursor on any
+// of them; or at the key wait, the result row wider than the pane, or longer than the program
+// keeps of a row.
+struct QuietStop {
+  const char* name;
+  std::string count_line;  // typed at the count's prompt, then Enter
+  std::string typed;       // then at the grade's, with `keys`; "": the key wait is reached
+  std::string keys;
+};
+
+class QuietStopTest : public testing::TestWithParam<QuietStop> {};
 
 TEST_P(QuietStopTest, TakesUpItsSettingsAndLeavesTheScreenAsItWas) {
+  const QuietStop& c = GetParam();
   Pane pane;
-  std::vector<std::string> top{kTitle1, kTitle2, std::string{kCountPrompt}};
-  ASSERT_TRUE(shows(pane, top, 29, 2));
-  pane.type("1");
+  ASSERT_TRUE(shows(pane, {kTitle1, kTitle2, std::string{kCountPrompt}}, 29, 2));
+  pane.type(c.count_line);
   pane.press("Enter");
-  top.back() += "1";
-  top.push_back(grade_prompt(1) + "5");
-  pane.type("5");
-  if (GetParam() == Phase::kKey) {
-    pane.press("Enter");
-    top.emplace_back("Vasha srednia ocenka:5");
-    ASSERT_TRUE(shows(pane, top, 22, 4));
+  Screen before;
+  if (c.typed.empty()) {
     ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
   } else {
-    ASSERT_TRUE(shows(pane, top, 17, 3));
+    ASSERT_TRUE(pane.wait_until([](const Screen& s) { return asks(s, grade_prompt(1)); }, before))
+        << testing::PrintToString(before);
+    pane.type(c.typed);
+    if (!c.keys.empty()) pane.press(c.keys);
+  }
+  // The screen before the stop, once it has stayed the same a while.
+  for (int i = 0; i < 50; ++i) {
+    const Screen now = pane.screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    before = pane.screen();
+    if (before.lines == now.lines && before.cursor_x == now.cursor_x &&
+        before.cursor_y == now.cursor_y) {
+      break;
+    }
   }
   const termios own = pane.settings();
   const pid_t program = pane.program();
@@ -504,27 +521,33 @@ TEST_P(QuietStopTest, TakesUpItsSettingsAndLeavesTheScreenAsItWas) {
   ASSERT_TRUE(pane.wait_settings([&](const termios& t) {
     return t.c_lflag == own.c_lflag && t.c_iflag == own.c_iflag;
   })) << "the program's settings are not back on";
-  if (GetParam() == Phase::kLine) {
-    ASSERT_TRUE(shows(pane, top, 17, 3));
-    pane.press("BSpace");
-    pane.type("4");
+  // Whatever it draws again is drawn within a moment of being continued.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::vector<std::string> top(before.lines.begin(), before.lines.end());
+  ASSERT_TRUE(shows(pane, top, before.cursor_x, before.cursor_y)) << "not as it was";
+  if (!c.typed.empty()) {
     pane.press("Enter");
-    top.back() = grade_prompt(1) + "4";
-    top.emplace_back("Vasha srednia ocenka:4");
-    ASSERT_TRUE(shows(pane, top, 22, 4));
     ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
-  } else {
-    ASSERT_TRUE(shows(pane, top, 22, 4));
   }
   pane.type("k");
-  EXPECT_TRUE(ends_showing(pane, top, 22, 4));
+  Screen last;
+  ASSERT_TRUE(pane.wait_until([](const Screen& s) { return s.ended; }, last));
   expect_clean_ending(pane);
 }
 
-INSTANTIATE_TEST_SUITE_P(screen, QuietStopTest, testing::Values(Phase::kLine, Phase::kKey),
-                         [](const testing::TestParamInfo<Phase>& phase) {
-                           return phase.param == Phase::kLine ? "AtALine" : "AtTheKeyWait";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    screen, QuietStopTest,
+    testing::Values(
+        QuietStop{"AtALine", "1", "5", ""},
+        QuietStop{"AtAWrappedLineTheCursorOnItsLastRow", "1", repeated("1234567890", 10), ""},
+        QuietStop{"AtAWrappedLineTheCursorOnItsFirstRow", "1", repeated("1234567890", 10),
+                  "Home Right"},
+        QuietStop{"AtAWrappedLineTheCursorOnItsMiddleRow", "1", repeated("1234567890", 20),
+                  repeated("Left ", 70)},
+        QuietStop{"AtTheKeyWait", "1 5", "", ""},
+        QuietStop{"AtTheKeyWaitARowWiderThanThePane", "4 5 4 4 5", "", ""},
+        QuietStop{"AtTheKeyWaitARowLongerThanIsKept", "40" + repeated(" 5", 40), "", ""}),
+    ByName{});
 
 // A job stopped by SIGSTOP and then killed at the shell (SIGTERM, then SIGCONT: bash's kill sends
 // both, dash's the first alone) ends in the background, where the terminal is the shell's. A shell
@@ -876,29 +899,146 @@ TEST(screen, ALineWiderThanThePaneWrapsAndStaysEditable) {
   expect_clean_ending(pane);
 }
 
-// The pane made narrower while a line is typed: the prompt and the line are shown again on the
-// next row, at the new width, and editing goes on there.
-TEST(screen, ANewWidthShowsTheLineAgainOnTheNextRow) {
-  Pane pane;
+// The rows `text` takes from the first column of a screen `width` columns wide, each without its
+// trailing blanks; one, empty, for no text.
+std::vector<std::string> rows_at(const std::string& text, int width) {
+  std::vector<std::string> rows;
+  const auto w = static_cast<std::size_t>(width);
+  for (std::size_t at = 0; at < text.size() || rows.empty(); at += w) {
+    const std::string piece = at < text.size() ? text.substr(at, w) : "";
+    rows.push_back(piece.substr(0, piece.find_last_not_of(' ') + 1));
+  }
+  return rows;
+}
+
+// Polls until the pane, `width` columns wide, shows the rows `earlier` (each as the terminal
+// wraps it at that width) and below them, once, the prompt and the line laid out at that width,
+// the cursor on byte `cursor` of the line, and nothing below. The first rows may have gone above
+// the top of the screen; or above them may be rows the terminal brought back from above it (what
+// the shell showed before the screen was cleared).
+testing::AssertionResult shows_in_place(Pane& pane, const std::vector<std::string>& earlier,
+                                        const std::string& prompt, const std::string& line,
+                                        std::size_t cursor, int width) {
+  std::vector<std::string> all;
+  for (const std::string& row : earlier) {
+    for (const std::string& piece : rows_at(row, width)) all.push_back(piece);
+  }
+  const std::size_t top = all.size();
+  for (const std::string& piece : rows_at(prompt + line, width)) all.push_back(piece);
+  const std::size_t at = prompt.size() + cursor;
+  const auto w = static_cast<std::size_t>(width);
+  const std::size_t cursor_row = top + at / w;
+  if (cursor_row >= all.size()) all.emplace_back();  // the row a full last row wrapped on to
+  Screen last;
+  const auto right = [&](const Screen& s) {
+    if (s.ended || s.cursor_x != static_cast<int>(at % w)) return false;
+    for (std::size_t gone = 0; gone < all.size(); ++gone) {
+      for (std::size_t from = 0; from + all.size() - gone <= kPaneHeight; ++from) {
+        if (gone > 0 && from > 0) break;
+        std::vector<std::string> wanted(s.lines.begin(),
+                                        s.lines.begin() + static_cast<std::ptrdiff_t>(from));
+        wanted.insert(wanted.end(), all.begin() + static_cast<std::ptrdiff_t>(gone), all.end());
+        wanted.resize(kPaneHeight);
+        if (s.lines == wanted && s.cursor_y == static_cast<int>(from + cursor_row - gone)) {
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  if (pane.wait_until(right, last)) return testing::AssertionSuccess();
+  std::vector<std::string> wanted = all;
+  wanted.resize(kPaneHeight);
+  return testing::AssertionFailure()
+         << "the pane shows" << testing::PrintToString(last) << "instead of (the first rows may be "
+         << "above the top)"
+         << testing::PrintToString(
+                Screen{wanted, static_cast<int>(at % w), static_cast<int>(cursor_row), false});
+}
+
+// The pane made narrower or wider while a line is typed: the prompt and the line are drawn again
+// at the new width over the rows they took, whether the terminal wraps its rows again at the new
+// width, as this one does, or not; a change of size that leaves the width as it was, a burst of
+// SIGWINCH with no change, draws nothing. Editing goes on where the cursor was. The widths are
+// the window's, or the pane's own beside another pane.
+struct Resizing {
+  const char* name;
+  std::string typed;        // at the first grade's prompt
+  std::string keys;         // then, by their tmux names
+  std::size_t cursor;       // where that leaves the cursor in the line
+  bool beside_another;      // the pane's own width, not the window's
+  std::vector<int> widths;  // one after the other; 0: ten SIGWINCH, the size unchanged
+};
+
+class ResizingTest : public testing::TestWithParam<Resizing> {};
+
+TEST_P(ResizingTest, DrawsTheLineAgainInPlace) {
+  const Resizing& c = GetParam();
+  Pane pane(Start{.beside_another = c.beside_another});
   ASSERT_TRUE(shows(pane, {kTitle1, kTitle2, std::string{kCountPrompt}}, 29, 2));
   pane.type("1");
   pane.press("Enter");
   const std::string prompt = grade_prompt(1);
-  ASSERT_TRUE(edit(pane, prompt, 3, {"12345", "Left Left", "12345", 3}));
-  pane.resize_width(60);
-  ASSERT_TRUE(edit(pane, prompt, 4, {"", "", "12345", 3}));
-  ASSERT_TRUE(edit(pane, prompt, 4, {"", "BSpace", "1245", 2}));
+  const std::vector<std::string> earlier{kTitle1, kTitle2, std::string{kCountPrompt} + "1"};
+  pane.type(c.typed);
+  if (!c.keys.empty()) pane.press(c.keys);
+  ASSERT_TRUE(shows_in_place(pane, earlier, prompt, c.typed, c.cursor, kPaneWidth));
+  int width = kPaneWidth;
+  for (const int next : c.widths) {
+    if (next == 0) {
+      for (int i = 0; i < 10; ++i) kill(pane.program(), SIGWINCH);
+    } else if (c.beside_another) {
+      pane.resize_pane(next);
+      width = next;
+    } else {
+      pane.resize_width(next);
+      width = next;
+    }
+    ASSERT_TRUE(shows_in_place(pane, earlier, prompt, c.typed, c.cursor, width))
+        << "at width " << next;
+  }
+  pane.type("9");
+  std::string line = c.typed;
+  line.insert(c.cursor, "9");
+  ASSERT_TRUE(shows_in_place(pane, earlier, prompt, line, c.cursor + 1, width));
   pane.press("Enter");
   Screen last;
-  ASSERT_TRUE(pane.wait_until(
-      [](const Screen& s) { return s.lines[5] == "Vasha srednia ocenka:1245" && s.cursor_y == 5; },
-      last))
-      << testing::PrintToString(last);
   ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
+  ASSERT_TRUE(
+      pane.wait_until([](const Screen& s) { return cursor_row(s).starts_with(kMeanLabel); }, last))
+      << testing::PrintToString(last);
   pane.type("k");
   ASSERT_TRUE(pane.wait_until([](const Screen& s) { return s.ended; }, last));
   expect_clean_ending(pane);
 }
+
+const std::string kHundredDigits = repeated("1234567890", 10);
+
+INSTANTIATE_TEST_SUITE_P(
+    screen, ResizingTest,
+    testing::Values(
+        Resizing{"AShortLine", "12345", "", 5, false, {50, 80, 20, 80}},
+        Resizing{"ALineOfTwoRows", kHundredDigits, "", 100, false, {50, 80, 30, 120, 80}},
+        Resizing{"ALineOfTwoRowsTheCursorOnItsFirst",
+                 kHundredDigits,
+                 "Home Right Right Right",
+                 3,
+                 false,
+                 {50, 30, 80}},
+        Resizing{"ALineOfThreeRowsTheCursorOnItsMiddle",
+                 kHundredDigits + kHundredDigits + "123",
+                 repeated("Left ", 80),
+                 123,
+                 false,
+                 {50, 80}},
+        Resizing{"ABurstOfSignalsWithNoChange",
+                 kHundredDigits,
+                 "Left Left",
+                 98,
+                 false,
+                 {0, 0, 50, 0, 80}},
+        Resizing{"ThePaneBesideAnother", kHundredDigits, "", 100, true, {50, 80, 30, 80}}),
+    ByName{});
 
 // A line holds 4095 bytes at most: a key past that is refused with the bell, and the line read
 // is the one shown, cut there. The blanks before the number make it too tall for the pane: the

@@ -9,6 +9,7 @@
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -257,8 +258,14 @@ Pane::Pane(Start start) {
       if (Clock::now() >= deadline) throw std::runtime_error("the tmux server did not start");
       pause_briefly();
     }
-    tmux({"new-session", "-d", "-s", kSession, "-x", std::to_string(kPaneWidth), "-y",
+    const int window_width = start.beside_another ? 2 * kPaneWidth + 1 : kPaneWidth;
+    tmux({"new-session", "-d", "-s", kSession, "-x", std::to_string(window_width), "-y",
           std::to_string(kPaneHeight), "sh " + sh_quoted((dir_ / "run.sh").string())});
+    if (start.beside_another) {
+      // On the right, not made the active pane: the targets of the session stay this one.
+      tmux({"split-window", "-h", "-d", "-l", std::to_string(kPaneWidth), "-t", kSession,
+            "exec sleep 300"});
+    }
   } catch (...) {
     end();
     throw;
@@ -325,6 +332,31 @@ void Pane::paste(std::string_view text) {
 void Pane::resize_width(int width) {
   tmux({"resize-window", "-t", kSession, "-x", std::to_string(width), "-y",
         std::to_string(kPaneHeight)});
+  wait_for_width(width);
+}
+
+// tmux shows its screen at the new width at once, but tells the terminal's new size to the
+// program (TIOCSWINSZ, and with it SIGWINCH) only a while after a change that came soon after
+// another: until then, what the program draws, it draws at the old width.
+void Pane::wait_for_width(int width) {
+  const std::string tty = display("#{pane_tty}");
+  const auto deadline = Clock::now() + kHangTimeout;
+  for (;;) {
+    const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) fail("open the pane's terminal");
+    winsize size{};
+    const int got = ioctl(fd, TIOCGWINSZ, &size);
+    close(fd);
+    if (got != 0) fail("TIOCGWINSZ");
+    if (size.ws_col == width) return;
+    if (Clock::now() >= deadline) throw std::runtime_error("the terminal's width did not change");
+    pause_briefly();
+  }
+}
+
+void Pane::resize_pane(int width) {
+  tmux({"resize-pane", "-t", kSession, "-x", std::to_string(width)});
+  wait_for_width(width);
 }
 
 bool Pane::rang_bell() {

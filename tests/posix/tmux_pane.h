@@ -41,6 +41,8 @@ struct Start {
                                 // control, its prompt "$>", in the directory of the records,
                                 // where the test types the commands; the fields above do not
                                 // apply
+  bool beside_another = false;  // the pane shares its window with one more on its right, so
+                                // that resize_pane makes it narrower or wider
 };
 
 class Pane {
@@ -56,8 +58,11 @@ class Pane {
   void press(std::string_view keys);
   // Pastes `text` into the pane at once, each line end as Enter sends it, as a terminal pastes.
   void paste(std::string_view text);
-  // Makes the pane `width` columns wide, its height as it was.
+  // Makes the pane `width` columns wide, its height as it was: by the size of its window, or
+  // where it is beside another (Start::beside_another), by its own, the other taking the rest.
+  // Each returns once the terminal's new size has been told to the program (SIGWINCH).
   void resize_width(int width);
+  void resize_pane(int width);
   // Whether the program has rung the terminal's bell since the pane was made.
   bool rang_bell();
 
@@ -91,6 +96,7 @@ class Pane {
 
  private:
   void end();
+  void wait_for_width(int width);
   std::string tmux(std::vector<std::string> arguments);
   std::string display(std::string_view format);
 

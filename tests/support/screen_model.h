@@ -46,6 +46,9 @@ class ScreenModel {
 
   // Which of the two kinds of terminal this is: one that wraps its rows again at a new width.
   void set_rewraps(bool rewraps) { rewraps_ = rewraps; }
+  // A motion left past the first column stops there, as at every terminal, instead of being a
+  // fault: for what is sent where the cursor may be anywhere on its row.
+  void set_stops_at_the_first_column(bool stops) { stops_left_ = stops; }
 
   // Makes the screen `width` columns wide, as the terminal's kind does it.
   void resize(std::size_t width) {
@@ -145,8 +148,8 @@ class ScreenModel {
       row_ += n;
     } else if (final_byte == 'C' && column_ + n < width_) {
       column_ += n;
-    } else if (final_byte == 'D' && n <= column_) {
-      column_ -= n;
+    } else if (final_byte == 'D' && (n <= column_ || stops_left_)) {
+      column_ -= std::min(n, column_);
     } else if (final_byte == 'J' && !number) {
       for (std::size_t col = column_; col < width_; ++col) blank(row_, col);
       if (column_ == 0) wrapped_[row_] = false;
@@ -283,6 +286,7 @@ class ScreenModel {
   bool pending_ = false;
   std::size_t scrolled_ = 0;
   bool rewraps_ = false;
+  bool stops_left_ = false;
   std::string answer_;
   int questions_ = 0;
   std::string fault_;

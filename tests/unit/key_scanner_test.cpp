@@ -213,6 +213,106 @@ TEST(KeyReader, WaitsForTheFirstByteOfAKeyAndKnowsWhenItDid) {
                                Wait::rest_of_key, Wait::none, Wait::forever}));
 }
 
+// The terminal's answer to a question about its cursor, read among the keys: those that came
+// before it kept for next_key, whole and in order, and the answer itself left out.
+struct AnswerCase {
+  const char* name;
+  std::vector<std::string> deliveries;
+  bool answered;
+  console::CursorReport report;   // from 0
+  std::vector<std::string> keys;  // next_key gives them after it; then the input has ended
+};
+
+class AnswerRead : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(AnswerRead, AmongTheKeysNoneLostOrPutOutOfOrder) {
+  const AnswerCase& c = GetParam();
+  Deliveries source(c.deliveries);
+  console::KeyReader reader(source);
+  console::CursorReport report{99, 99};
+  EXPECT_EQ(reader.read_report(report), c.answered);
+  if (c.answered) {
+    EXPECT_EQ(report.row, c.report.row);
+    EXPECT_EQ(report.column, c.report.column);
+  }
+  EXPECT_FALSE(reader.unanswered()) << "the terminal answered, or would have";
+  for (const std::string& wanted : c.keys) EXPECT_EQ(text_of(reader.next_key()), wanted);
+  EXPECT_TRUE(reader.next_key().bytes().empty()) << "the input has not ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnswerRead,
+    testing::Values(AnswerCase{"TheAnswerAlone", {"\x1b[12;34R"}, true, {11, 33}, {}},
+                    AnswerCase{"KeysTypedBeforeIt",
+                               {"ab\x1b[D", "\x1b[3;4R", "c"},
+                               true,
+                               {2, 3},
+                               {"a", "b", "\x1b[D", "c"}},
+                    AnswerCase{
+                        "KeysBeforeAndAfterItAtOnce", {"a\x1b[1;1Rb"}, true, {0, 0}, {"a", "b"}},
+                    // A sequence that is no answer is a key like any other.
+                    AnswerCase{"KeysThatLookAlmostLikeIt",
+                               {"\x1b[1;R\x1b[;2R\x1b[1;2;3R", "\x1b[7;8R"},
+                               true,
+                               {6, 7},
+                               {"\x1b[1;R", "\x1b[;2R", "\x1b[1;2;3R"}},
+                    // Keys that fill what is kept: the wait ends, and every key is read all the
+                    // same; the answer, come late, is dropped.
+                    AnswerCase{"KeysThatFillWhatIsKept",
+                               {std::string(console::kReadAhead, '7') + "\x1b[2;2R" + "8"},
+                               false,
+                               {},
+                               [] {
+                                 std::vector<std::string> keys(console::kReadAhead, "7");
+                                 keys.emplace_back("8");
+                                 return keys;
+                               }()}),
+    support::ByName{});
+
+// No answer within its time: the terminal is asked nothing more, and the answer that comes late
+// is dropped, once. An event that breaks the wait off is given by the next key, before the keys
+// read ahead: the line is drawn again before more of it is shown.
+TEST(AnswerRead, LateOrBrokenOff) {
+  {
+    Deliveries source({});
+    console::KeyReader reader(source);
+    console::CursorReport report{};
+    EXPECT_FALSE(reader.read_report(report));
+    EXPECT_TRUE(reader.unanswered());
+  }
+  {
+    // A source whose answer comes only once the wait for it is over.
+    class Late final : public console::ByteSource {
+     public:
+      int next_byte(console::Wait wait) override {
+        come_ = come_ || wait == console::Wait::forever;
+        if (!come_ || at_ == bytes_.size()) return console::kNoByte;
+        return static_cast<unsigned char>(bytes_[at_++]);
+      }
+
+     private:
+      std::string bytes_ = "\x1b[5;5Rk\x1b[1;2R";
+      std::size_t at_ = 0;
+      bool come_ = false;
+    } late;
+    console::KeyReader reader(late);
+    console::CursorReport report{};
+    EXPECT_FALSE(reader.read_report(report));
+    EXPECT_EQ(text_of(reader.next_key()), "k");
+    EXPECT_EQ(text_of(reader.next_key()), "\x1b[1;2R") << "Shift+F3, after the late answer";
+  }
+  {
+    Deliveries source({"a", kEventHere, "b"});
+    console::KeyReader reader(source);
+    console::CursorReport report{};
+    EXPECT_FALSE(reader.read_report(report));
+    EXPECT_FALSE(reader.unanswered());
+    EXPECT_TRUE(reader.next_key().event());
+    EXPECT_EQ(text_of(reader.next_key()), "a");
+    EXPECT_EQ(text_of(reader.next_key()), "b");
+  }
+}
+
 // getch's codes: the first of a key at once, the rest by the calls after it, and the whole key
 // again for each repeat.
 TEST(KeyQueue, GivesTheCodesOfTheLastKeyOneByOne) {

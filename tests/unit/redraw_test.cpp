@@ -59,10 +59,16 @@ struct Step {
 // screen model; a question is answered from it, after whatever is typed before the answer.
 class Terminal final : public console::ByteSource, public console::LineTerminal {
  public:
-  Terminal(std::size_t width, bool rewraps, bool answers, std::vector<Step> steps)
-      : screen_(width, 12, ascii_only, 0), answers_(answers), steps_(steps.begin(), steps.end()) {
+  // Standard output is this terminal; or, with `reach` maybe, a pipe whose bytes reach the
+  // screen (`output_shown`) or not.
+  Terminal(std::size_t width, bool rewraps, bool answers, std::vector<Step> steps,
+           console::OutputReach reach = console::OutputReach::here, bool output_shown = true)
+      : screen_(width, 12, ascii_only, 0),
+        output_(*this, output_shown),
+        answers_(answers),
+        steps_(steps.begin(), steps.end()) {
     screen_.set_rewraps(rewraps);
-    reader_.follow(&row_, console::OutputReach::here);
+    reader_.follow(&row_, reach);
   }
 
   // The earlier row, the prompt, and the line read until the input ends.
@@ -117,14 +123,17 @@ class Terminal final : public console::ByteSource, public console::LineTerminal 
            std::to_string(screen_.column()) + (screen_.fault().empty() ? "" : ", ") +
            screen_.fault();
   }
+  void stops_at_the_first_column() { screen_.set_stops_at_the_first_column(true); }
   // The bytes written to the screen so far.
   std::size_t written() const { return written_; }
 
  private:
   class ScreenWriter final : public console::Writer {
    public:
-    explicit ScreenWriter(Terminal& terminal) : terminal_(&terminal) {}
+    explicit ScreenWriter(Terminal& terminal, bool shown = true)
+        : terminal_(&terminal), shown_(shown) {}
     bool write(std::string_view bytes) override {
+      if (!shown_) return true;
       terminal_->screen_.feed(bytes);
       terminal_->written_ += bytes.size();
       return true;
@@ -132,6 +141,7 @@ class Terminal final : public console::ByteSource, public console::LineTerminal 
 
    private:
     Terminal* terminal_;
+    bool shown_;
   };
 
   static int take(std::string& bytes) {
@@ -154,7 +164,8 @@ class Terminal final : public console::ByteSource, public console::LineTerminal 
 
   support::ScreenModel screen_;
   ScreenWriter writer_{*this};
-  console::PromptRow row_{writer_, true};
+  ScreenWriter output_;
+  console::PromptRow row_{output_, true};
   console::KeyReader keys{*this};
   console::LineReader reader_{keys, *this, writer_};
   bool answers_;
@@ -327,6 +338,16 @@ INSTANTIATE_TEST_SUITE_P(
                    true,
                    {{kDigits + Home, resized(12)}, {"", resized(20)}, {End + "x\r", {}}},
                    {"earlier"}},
+        RedrawCase{
+            "NarrowerTwiceThenWiderTheCursorOnTheFirstRow",
+            80,
+            true,
+            true,
+            {{kDigits + kDigits + kDigits + kDigits + Home + "\x1b[C\x1b[C\x1b[C", resized(50)},
+             {"", resized(30)},
+             {"", resized(80)},
+             {"x\r", {}}},
+            {"earlier"}},
         // Continued at another width than when stopped.
         RedrawCase{"ContinuedAtANewWidthRowsKept",
                    20,
@@ -373,6 +394,117 @@ INSTANTIATE_TEST_SUITE_P(
                    false,
                    {{kDigits, resized(15)}, {"x\r", {}}},
                    {"earlier", "Grade:123456789", "56789012345"}}),
+    support::ByName{});
+
+// Standard output a pipe, whose bytes may reach the terminal through the program that reads it, or
+// not: the line is shown where the echo's column or the output's would put it, from either, and
+// once it grows past what fits on the row from both, the terminal is asked, or it goes on a row
+// of its own. 20 columns: the prompt takes 6.
+struct UnknownColumnCase {
+  const char* name;
+  bool output_shown;
+  bool answers;
+  bool rewraps;
+  std::vector<Step> steps;
+  std::vector<std::string> rows;  // the screen at the end, the cursor on the row after them
+};
+
+class LineAtAnUnknownColumn : public testing::TestWithParam<UnknownColumnCase> {};
+
+TEST_P(LineAtAnUnknownColumn, IsRightFromEitherColumn) {
+  const UnknownColumnCase& c = GetParam();
+  Terminal terminal(20, c.rewraps, c.answers, c.steps, console::OutputReach::maybe, c.output_shown);
+  terminal.stops_at_the_first_column();
+  terminal.run(kPrompt);
+  ASSERT_EQ(terminal.screen().fault(), "") << terminal.shown();
+  std::vector<std::string> expected = c.rows;
+  expected.resize(terminal.screen().height());
+  std::vector<std::string> shown;
+  for (std::size_t r = 0; r < terminal.screen().height(); ++r) {
+    shown.push_back(terminal.screen().text(r));
+  }
+  EXPECT_EQ(shown, expected) << terminal.shown();
+  EXPECT_EQ(terminal.screen().row(), c.rows.size()) << terminal.shown();
+  EXPECT_EQ(terminal.screen().column(), 0u) << terminal.shown();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineAtAnUnknownColumn,
+    testing::Values(
+        UnknownColumnCase{"AShortLineAfterTheOutput",
+                          true,
+                          false,
+                          false,
+                          {{"12" + Home + "9" + End + "3\r", {}}},
+                          {"earlier", "Grade:9123"}},
+        UnknownColumnCase{"AShortLineWithoutTheOutput",
+                          false,
+                          false,
+                          false,
+                          {{"12" + Home + "9" + End + "3\r", {}}},
+                          {"earlier", "9123"}},
+        UnknownColumnCase{"ALongLineAfterTheOutputTheTerminalAnswering",
+                          true,
+                          true,
+                          false,
+                          {{kDigits + Home + "9\r", {}}},
+                          {"earlier", "Grade:91234567890123", "456789012345"}},
+        UnknownColumnCase{"ALongLineWithoutTheOutputTheTerminalAnswering",
+                          false,
+                          true,
+                          false,
+                          {{kDigits + Home + "9\r", {}}},
+                          {"earlier", "91234567890123456789", "012345"}},
+        UnknownColumnCase{"ALongLineAfterTheOutputOnARowOfItsOwn",
+                          true,
+                          false,
+                          false,
+                          {{kDigits + Home + "9\r", {}}},
+                          {"earlier", "Grade:", "91234567890123456789", "012345"}},
+        UnknownColumnCase{"ALongLineWithoutTheOutputOnARowOfItsOwn",
+                          false,
+                          false,
+                          false,
+                          {{kDigits + Home + "9\r", {}}},
+                          {"earlier", "", "91234567890123456789", "012345"}},
+        UnknownColumnCase{"ContinuedWithNothingWritten",
+                          true,
+                          false,
+                          false,
+                          {{"12" + Left, continued()}, {"3\r", {}}},
+                          {"earlier", "Grade:132"}},
+        UnknownColumnCase{"ContinuedAfterTheShellWrote",
+                          true,
+                          true,
+                          false,
+                          {{"12", continued("\r\n$ fg\r\n")}, {"3\r", {}}},
+                          {"earlier", "Grade:12", "$ fg", "123"}},
+        // Where the terminal does not answer, the line is shown again along the row, from the
+        // cursor's column: right wherever it is, a motion left stopping at the first column.
+        UnknownColumnCase{"ContinuedAfterTheShellWroteAtATerminalThatDoesNotAnswer",
+                          true,
+                          false,
+                          false,
+                          {{"12", continued("\r\n$ fg\r\n")}, {"3\r", {}}},
+                          {"earlier", "Grade:12", "$ fg", "123"}},
+        UnknownColumnCase{"ANewWidthItStillFits",
+                          true,
+                          true,
+                          false,
+                          {{"123", resized(10)}, {"4\r", {}}},
+                          {"earlier", "Grade:1234"}},
+        UnknownColumnCase{"ANewWidthItNoLongerFitsRowsKept",
+                          true,
+                          true,
+                          false,
+                          {{"1234567890", resized(12)}, {"x\r", {}}},
+                          {"earlier", "Grade:", "1234567890x"}},
+        UnknownColumnCase{"ANewWidthItNoLongerFitsRowsWrappedAgain",
+                          true,
+                          true,
+                          true,
+                          {{"1234567890", resized(12)}, {"x\r", {}}},
+                          {"Grade:", "1234567890x"}}),
     support::ByName{});
 
 // A change of size that leaves the width as it was, once or in a burst, draws nothing and asks

@@ -279,9 +279,28 @@ void LineReader::redraw(Occasion occasion, std::size_t width) {
 
 void LineReader::redraw_at_most(Occasion occasion, std::size_t width) {
   const std::string_view text = editor_.text();
+  if (occasion == Occasion::continued && width == view_.width()) {
+    // Where the cursor is, told apart from where the shell may have left it.
+    CursorReport answer{};
+    const std::size_t along = view_.cursor_spot().column - view_.start();
+    if (ask(answer)) {
+      const std::size_t start = answer.column >= along ? answer.column - along : width;
+      const bool as_left = start == column_on_the_row(columns_[0], width) ||
+                           start == column_on_the_row(columns_[1], width);
+      if (!as_left) {
+        Redraw here;
+        here.from = Redraw::From::here;
+        here.next_row = answer.column != 0;
+        drawn_ = &echo_row_;  // the echo's own, which the program showed
+        draw_again(here, width);
+        return;
+      }
+    }
+  }
   if ((occasion == Occasion::continued && width == view_.width()) || view_.fits(width)) {
     // On its row, where it fits from any column it may begin at: the line is shown again by
-    // its own columns, right wherever on the row the cursor now is.
+    // its own columns, right from wherever on the row the cursor now is (a motion left stops at
+    // the first column).
     view_.erase(echo_);
     view_.begin_at_most(width, view_.start(), echo_);
     view_.show(text, editor_.cursor(), echo_);
