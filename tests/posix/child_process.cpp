@@ -253,6 +253,13 @@ termios Terminal::settings() const {
   return now;
 }
 
+void Terminal::set_width(int columns) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = 24;
+  checked(ioctl(master_, TIOCSWINSZ, &size), "TIOCSWINSZ");
+}
+
 void Terminal::type(std::string_view keys) {
   const Deadline deadline;
   while (!keys.empty()) {

@@ -114,6 +114,10 @@ class Terminal {
 
   // Sends bytes as typed keys, in one write.
   void type(std::string_view keys);
+  // Makes the terminal `columns` wide and 24 rows high, as a terminal emulator does when its
+  // window is; where that changes its size, the kernel sends SIGWINCH to the program. Until
+  // then the terminal tells no size (0 columns).
+  void set_width(int columns);
   // Reads what the terminal shows until `text` appears after the end of the previous match.
   bool wait_for(std::string_view text);
   // Polls the slave's settings until `wanted` holds for them.

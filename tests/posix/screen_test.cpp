@@ -13,6 +13,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -36,6 +37,18 @@ using support::PrintTo;  // so that a case of this file prints by its name
 std::vector<std::string> screen_of(std::vector<std::string> top) {
   top.resize(kPaneHeight);
   return top;
+}
+
+// The rows `text` takes from the first column of a screen `width` columns wide, each without its
+// trailing blanks; one, empty, for no text.
+std::vector<std::string> rows_at(const std::string& text, int width) {
+  std::vector<std::string> rows;
+  const auto w = static_cast<std::size_t>(width);
+  for (std::size_t at = 0; at < text.size() || rows.empty(); at += w) {
+    const std::string piece = at < text.size() ? text.substr(at, w) : "";
+    rows.push_back(piece.substr(0, piece.find_last_not_of(' ') + 1));
+  }
+  return rows;
 }
 
 // The screen asks for an answer with `prompt`: the prompt ends the cursor's row, and the cursor
@@ -472,6 +485,111 @@ std::vector<JobControl> job_control_runs() {
 
 INSTANTIATE_TEST_SUITE_P(screen, JobControlTest, testing::ValuesIn(job_control_runs()), ByName{});
 
+// Stopped at the shell (SIGTSTP, as a suspend key of the user's gives it) and brought back with
+// fg, the shell's lines below what the program showed: the prompt and the line are drawn again
+// below them, whole, the cursor where it was on any row of a wrapped line; at the key wait, the
+// result row, and of a row longer than the program keeps, its last rows as they stand, each whole
+// from its first column. Editing goes on there.
+struct ShellStop {
+  const char* name;
+  std::string count_line;  // typed at the count's prompt, then Enter
+  std::string typed;       // then at the grade's, with `keys`, leaving the cursor at `cursor`;
+  std::string keys;        // "": the key wait is reached
+  std::size_t cursor;
+};
+
+class ShellStopTest : public testing::TestWithParam<ShellStop> {};
+
+// Polls until the last rows of the screen that are not blank are the last rows of `rows`, at
+// least `at_least` of them, the cursor at `x` on the row `from_last` rows above the last of them.
+testing::AssertionResult ends_with_rows(Pane& pane, const std::vector<std::string>& rows,
+                                        std::size_t at_least, int x, std::size_t from_last) {
+  Screen last;
+  const auto right = [&](const Screen& s) {
+    std::size_t end = s.lines.size();
+    while (end > 0 && s.lines[end - 1].empty()) --end;
+    std::size_t matched = 0;
+    while (matched < rows.size() && matched < end &&
+           s.lines[end - 1 - matched] == rows[rows.size() - 1 - matched]) {
+      ++matched;
+    }
+    return matched >= at_least && s.cursor_x == x &&
+           s.cursor_y == static_cast<int>(end - 1 - from_last) && !s.ended;
+  };
+  if (pane.wait_until(right, last)) return testing::AssertionSuccess();
+  std::ostringstream rows_wanted;
+  for (const std::string& row : rows) rows_wanted << "|" << row << "\n";
+  return testing::AssertionFailure() << "the pane shows" << testing::PrintToString(last)
+                                     << "not ending with (at least " << at_least << " of)\n"
+                                     << rows_wanted.str() << "the cursor at column " << x << ", "
+                                     << from_last << " rows above the last";
+}
+
+TEST_P(ShellStopTest, DrawsTheRowAgainBelowTheShellsLines) {
+  const ShellStop& c = GetParam();
+  Pane pane(Start{.shell = "bash --norc --noprofile -i"});
+  const pid_t program = run_from_the_shell(pane);
+  ASSERT_FALSE(HasFailure());
+  pane.type(c.count_line);
+  pane.press("Enter");
+  Screen last;
+  std::vector<std::string> rows;
+  std::size_t at_least = 0;
+  std::size_t at = 0;  // the cursor's column, from the row's start
+  if (c.typed.empty()) {
+    ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
+    const std::string row = grade_prompts(std::stoi(c.count_line)) + kMeanLabel + "5";
+    rows = rows_at(row, kPaneWidth);
+    at = row.size();
+    // Of a row longer than it keeps (512 bytes, console::kKeptRowBytes), the program keeps the
+    // last 256 at least: three whole rows of the pane.
+    at_least = row.size() > 512 ? 3 : rows.size();
+  } else {
+    ASSERT_TRUE(pane.wait_until([](const Screen& s) { return asks(s, grade_prompt(1)); }, last))
+        << testing::PrintToString(last);
+    pane.type(c.typed);
+    if (!c.keys.empty()) pane.press(c.keys);
+    rows = rows_at(grade_prompt(1) + c.typed, kPaneWidth);
+    at = grade_prompt(1).size() + c.cursor;
+    at_least = rows.size();
+  }
+  const auto w = static_cast<std::size_t>(kPaneWidth);
+  const std::size_t from_last = rows.size() - 1 - at / w;
+  ASSERT_TRUE(ends_with_rows(pane, rows, rows.size(), static_cast<int>(at % w), from_last));
+  kill(program, SIGTSTP);
+  ASSERT_TRUE(becomes_stopped(program));
+  ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+  pane.type("fg");
+  pane.press("Enter");
+  ASSERT_TRUE(ends_with_rows(pane, rows, at_least, static_cast<int>(at % w), from_last))
+      << "not drawn again below the shell's lines";
+  if (!c.typed.empty()) {
+    pane.type("9");
+    std::string line = c.typed;
+    line.insert(c.cursor, "9");
+    rows = rows_at(grade_prompt(1) + line, kPaneWidth);
+    ASSERT_TRUE(ends_with_rows(pane, rows, rows.size(), static_cast<int>((at + 1) % w),
+                               rows.size() - 1 - (at + 1) / w));
+    pane.press("Enter");
+    ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
+  }
+  pane.type("k");
+  ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+  ASSERT_NO_FATAL_FAILURE(end_in_the_shell(pane));
+  EXPECT_EQ(pane.exit_status(), 0);
+  EXPECT_EQ(pane.file("after"), pane.file("before")) << "stty -g after the run differs";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    screen, ShellStopTest,
+    testing::Values(
+        ShellStop{"AWrappedLineTheCursorOnItsLastRow", "1", repeated("1234567890", 10), "", 100},
+        ShellStop{"AWrappedLineTheCursorOnItsFirstRow", "1", repeated("1234567890", 10),
+                  "Home Right Right", 2},
+        ShellStop{"TheKeyWaitARowWiderThanThePane", "4 5 5 5 5", "", "", 0},
+        ShellStop{"TheKeyWaitARowLongerThanIsKept", "40" + repeated(" 5", 40), "", "", 0}),
+    ByName{});
+
 // Stopped by SIGSTOP and continued by SIGCONT with no shell to write anything in between (sh -c
 // runs the program, and no job control), the shell's settings put back meanwhile as a shell with a
 // line editor would: the program takes up its own settings again, and the screen is as it was,
@@ -899,18 +1017,6 @@ TEST(screen, ALineWiderThanThePaneWrapsAndStaysEditable) {
   expect_clean_ending(pane);
 }
 
-// The rows `text` takes from the first column of a screen `width` columns wide, each without its
-// trailing blanks; one, empty, for no text.
-std::vector<std::string> rows_at(const std::string& text, int width) {
-  std::vector<std::string> rows;
-  const auto w = static_cast<std::size_t>(width);
-  for (std::size_t at = 0; at < text.size() || rows.empty(); at += w) {
-    const std::string piece = at < text.size() ? text.substr(at, w) : "";
-    rows.push_back(piece.substr(0, piece.find_last_not_of(' ') + 1));
-  }
-  return rows;
-}
-
 // Polls until the pane, `width` columns wide, shows the rows `earlier` (each as the terminal
 // wraps it at that width) and below them, once, the prompt and the line laid out at that width,
 // the cursor on byte `cursor` of the line, and nothing below. The first rows may have gone above
@@ -1145,6 +1251,62 @@ TEST(screen, AStopWhileTypingShowsTheLineAgainOnFg) {
   EXPECT_EQ(pane.exit_status(), 0);
   EXPECT_EQ(pane.file("after"), pane.file("before")) << "stty -g after the run differs";
 }
+
+// Standard output through a pipe, typed as a user types it in a shell: to a program that writes
+// it to the terminal (tee), so that the prompt stands before the line where the program cannot
+// know it; or to one that does not (cat to /dev/null), so that the terminal shows only the echo.
+// Either way the line is where the screen shows it: short, beside what is before it; long, wrapped
+// from there once the terminal has told where its cursor is; and Home goes to its start.
+struct PipedOutput {
+  const char* name;
+  const char* through;               // after `srednia |`
+  std::vector<std::string> earlier;  // the rows the screen shows above the count's row
+  std::string before_the_line;       // the count's row before the line
+};
+
+class PipedOutputTest : public testing::TestWithParam<PipedOutput> {};
+
+TEST_P(PipedOutputTest, ShowsTheLineWhereTheScreenHasIt) {
+  const PipedOutput& c = GetParam();
+  Pane pane(Start{.shell = "bash --norc --noprofile -i"});
+  Screen last;
+  ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+  pane.type(std::string{"stty -g >before; '"} + SREDNIA_BINARY + "' | " + c.through);
+  pane.press("Enter");
+  ASSERT_TRUE(pane.wait_settings([](const termios& t) {
+    return (t.c_lflag & (ICANON | ECHO | ISIG)) == ISIG;
+  })) << "no line editor";
+  // The line read within the wrap: the editor's row, as it would be at a terminal.
+  const std::string short_line = "12";
+  pane.type(short_line);
+  pane.press("Home");
+  ASSERT_TRUE(shows_in_place(pane, c.earlier, c.before_the_line, short_line, 0, kPaneWidth));
+  pane.press("End");
+  const std::string long_line = short_line + std::string(100, ' ');
+  pane.type(std::string(100, ' '));
+  ASSERT_TRUE(
+      shows_in_place(pane, c.earlier, c.before_the_line, long_line, long_line.size(), kPaneWidth));
+  pane.press("Home");
+  ASSERT_TRUE(shows_in_place(pane, c.earlier, c.before_the_line, long_line, 0, kPaneWidth))
+      << "Home is not at the line's start";
+  pane.press("Delete Delete");
+  pane.type("1");  // a count of one
+  pane.press("Enter");
+  pane.type("5");
+  pane.press("Enter");
+  ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
+  pane.type("k");
+  ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+  ASSERT_NO_FATAL_FAILURE(end_in_the_shell(pane));
+  EXPECT_EQ(pane.exit_status(), 0);
+  EXPECT_EQ(pane.file("after"), pane.file("before")) << "stty -g after the run differs";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    screen, PipedOutputTest,
+    testing::Values(PipedOutput{"ThroughTee", "tee /dev/null", {kTitle1, kTitle2}, kCountPrompt},
+                    PipedOutput{"ThroughAProgramThatShowsNothing", "cat >/dev/null", {}, ""}),
+    ByName{});
 
 // Line input at a terminal the user has set up in a shell first: the line editor honours the
 // terminal's own characters and its echo as the terminal's line editing would, and keys a

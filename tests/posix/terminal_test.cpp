@@ -499,6 +499,133 @@ INSTANTIATE_TEST_SUITE_P(
         SilentStop{"InTheKeyWaitThenBgThenFg", "xterm", Phase::kKey, true, true}),
     ByName{});
 
+// Continued after SIGSTOP, the program asks the terminal where its cursor is (ESC [ 6 n), and
+// this terminal answers, as the test types it, with keys typed before the answer: where the answer
+// is where the program left the cursor, the line is drawn again in place, from its own start, the
+// prompt standing; elsewhere (below lines others wrote), the prompt and the line from the cursor's
+// row. At the key wait, an answer at the end of the result draws nothing. The keys typed before
+// the answer are taken after it, in order; the screen is 80 columns wide, the grade's row the 4th.
+struct Answered {
+  const char* name;
+  Phase phase;
+  std::string typed_then_answer;
+  std::string drawn;  // right after the answer
+  const char* mean;
+  const char* after_it = "";  // what the screen shows behind the result
+};
+
+class AnsweredTest : public testing::TestWithParam<Answered> {};
+
+TEST_P(AnsweredTest, DrawsWhereTheAnswerSaysAndKeepsTheKeysBeforeIt) {
+  const Answered& c = GetParam();
+  TerminalRun run;
+  Child child(run.terminal, Job::kForeground);
+  if (c.phase == Phase::kAnswer) {
+    ASSERT_NO_FATAL_FAILURE(run.answer({"1\n"}));
+    ASSERT_TRUE(run.terminal.wait_for(grade_prompt(1))) << run.terminal.screen();
+    run.terminal.type("4");
+    ASSERT_TRUE(run.terminal.wait_for("4")) << run.terminal.screen();
+  } else {
+    ASSERT_NO_FATAL_FAILURE(run.answer({"1\n", "4\n"}));
+    ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("4"));
+  }
+  child.send(SIGSTOP);
+  ASSERT_TRUE(child.wait_stopped()) << "not stopped";
+  child.fg();
+  ASSERT_TRUE(run.terminal.wait_for("\x1b[6n")) << "no question:\n" << run.terminal.screen();
+  run.terminal.type(c.typed_then_answer);
+  if (!c.drawn.empty()) {
+    ASSERT_TRUE(run.terminal.wait_for(c.drawn)) << "not drawn so:\n" << run.terminal.screen();
+  }
+  if (c.phase == Phase::kAnswer) {
+    run.terminal.type("\n");
+    ASSERT_NO_FATAL_FAILURE(run.reach_key_wait(c.mean));
+    run.terminal.type("k");
+  }
+  EXPECT_EQ(child.finish(), exited(0));
+  EXPECT_TRUE(run.terminal.screen().ends_with(std::string{kMeanLabel} + c.mean + c.after_it))
+      << run.terminal.screen();
+  run.expect_as_found();
+  EXPECT_EQ(run.terminal.queued_input(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(terminal, AnsweredTest,
+                         testing::Values(Answered{"WhereTheCursorWasWithKeysBefore", Phase::kAnswer,
+                                                  "7\x1b[D8\x1b[4;18R",
+                                                  "\r\x1b[16C\x1b[J4"
+                                                  "7\x1b[1D87\x1b[1D",
+                                                  "487"},
+                                         Answered{"BelowLinesOthersWrote", Phase::kAnswer,
+                                                  "\x1b[7;1R",
+                                                  "\r\x1b[J" + grade_prompt(1) + "\x1b[J4", "4"},
+                                         Answered{"BehindTheResultAtTheKeyWait", Phase::kKey,
+                                                  "\x1b[5;23Rk", "", "4", "\x1b[6n"}),
+                         ByName{});
+
+// The terminal's size changed (SIGWINCH) while a grade is typed: a change that leaves the width as
+// it was, or a signal with no change at all, draws nothing; a new width draws the line again over
+// the rows it took, from where it begins, the prompt standing. Where the rows may have been kept
+// or wrapped again at the new width with the cursor left in one column either way, nothing tells
+// which but the terminal: it is asked, and answers here as one that keeps its rows. The terminal
+// tells no width at first: the program takes it as 80 columns, as the screen is.
+struct Resized {
+  const char* name;
+  std::string typed;        // at the grade's prompt
+  std::vector<int> widths;  // made so, one after the other; 0: SIGWINCH with no change
+  std::string answer;       // typed once the program asks; "": it must not ask
+  std::string drawn;        // all it writes meanwhile
+};
+
+class ResizedTest : public testing::TestWithParam<Resized> {};
+
+TEST_P(ResizedTest, DrawsTheLineAgainOnlyAtANewWidth) {
+  const Resized& c = GetParam();
+  TerminalRun run;
+  Child child(run.terminal, Job::kForeground);
+  ASSERT_NO_FATAL_FAILURE(run.answer({"1\n"}));
+  ASSERT_TRUE(run.terminal.wait_for(grade_prompt(1))) << run.terminal.screen();
+  run.terminal.type(c.typed);
+  ASSERT_TRUE(run.terminal.wait_for(c.typed.substr(c.typed.size() - 1))) << run.terminal.screen();
+  const std::size_t shown = run.terminal.screen().size();
+  for (const int width : c.widths) {
+    if (width == 0) {
+      child.send(SIGWINCH);
+    } else {
+      run.terminal.set_width(width);
+    }
+  }
+  if (!c.answer.empty()) {
+    ASSERT_TRUE(run.terminal.wait_for("\x1b[6n")) << "not asked:\n" << run.terminal.screen();
+    run.terminal.type(c.answer);
+  }
+  // A key typed after all: what the program writes meanwhile comes before its echo.
+  run.terminal.type("\x1b[D");
+  ASSERT_TRUE(run.terminal.wait_for("\x1b[1D")) << run.terminal.screen();
+  EXPECT_EQ(run.terminal.screen().substr(shown), c.drawn + "\x1b[1D");
+  run.terminal.type("\n");
+  ASSERT_NO_FATAL_FAILURE(run.reach_key_wait(""));
+  run.terminal.type("k");
+  EXPECT_EQ(child.finish(), exited(0));
+  run.expect_as_found();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    terminal, ResizedTest,
+    testing::Values(Resized{"TenSignalsWithNoChange", "45", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "", ""},
+                    Resized{"TheWidthItWasTakenToBe", "45", {80, 0, 80}, "", ""},
+                    Resized{"ANewWidthTheLineOnOneRow", "45", {60}, "", "\r\x1b[16C\x1b[J45"},
+                    Resized{"ANewWidthTheLineOnTwoRows",
+                            std::string(99, '1') + "2",
+                            {60},
+                            "",
+                            "\x1b[1A\r\x1b[16C\x1b[J" + std::string(99, '1') + "2"},
+                    Resized{"ANewWidthTheRowsOfWhichDiffer",
+                            std::string(99, '1') + "2",
+                            {50},
+                            "\x1b[5;37R",
+                            "\x1b[6n\x1b[1A\r\x1b[16C\x1b[J" + std::string(99, '1') + "2"}),
+    ByName{});
+
 // Started in the background, the program stops before it touches the terminal, and stops again
 // when continued there (bg); brought to the foreground, it takes the settings in force then as
 // the user's and runs as if started there.

@@ -76,12 +76,19 @@ int timeout_of(Wait wait) {
   return -1;
 }
 
-// Standard input's bytes, as the waits of terminal_modes.h let them through.
+// Standard input's bytes, as the waits of terminal_modes.h let them through. A key's first byte
+// that came with an event, the signal taken as the read let it through, comes after the event.
 class TerminalBytes final : public ByteSource {
  public:
   int next_byte(Wait wait) override {
+    const bool first = wait != Wait::rest_of_key;
+    if (held_ >= 0) {
+      const int byte = held_;
+      held_ = -1;
+      return byte;
+    }
     for (;;) {
-      switch (wait_for_key_byte(timeout_of(wait), wait != Wait::rest_of_key)) {
+      switch (wait_for_key_byte(timeout_of(wait), first)) {
         case Waited::event:
           return kEvent;
         case Waited::timed_out:
@@ -91,12 +98,19 @@ class TerminalBytes final : public ByteSource {
       }
       char byte = 0;
       const ssize_t got = read_once(STDIN_FILENO, {&byte, 1});
+      if (got == 1 && first && events_recorded()) {
+        held_ = static_cast<unsigned char>(byte);
+        return kEvent;
+      }
       if (got == 1) return static_cast<unsigned char>(byte);
       if (got == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
         return kNoByte;  // a hung-up or failing terminal has ended
       }
     }
   }
+
+ private:
+  int held_ = -1;
 };
 
 // The echo's descriptor; -1: none, and nothing is sent.

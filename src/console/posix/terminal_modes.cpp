@@ -561,6 +561,10 @@ void want_events(bool on) {
   if (!on) recorded = {};
 }
 
+bool events_recorded() {
+  return events_waiting();
+}
+
 TerminalEvents take_events() {
   const TerminalEvents taken = recorded;
   recorded = {};

@@ -33,8 +33,9 @@ struct TerminalEvents {
 // events for the reader, and a wait for a key's first byte ends by them (wait_for_key_byte).
 // Off, nothing is recorded, and what was is forgotten.
 void want_events(bool on);
-// The events recorded since the last call.
+// The events recorded since the last call; whether there are any.
 TerminalEvents take_events();
+bool events_recorded();
 
 // While getch waits for a key, when standard input is a terminal: no echo, no line editing, no
 // signal keys, each key's bytes as the terminal sends them. restore_terminal ends the wait.
