@@ -5,6 +5,9 @@
 namespace console {
 
 bool BufferedWriter::write(std::string_view bytes) {
+  // A piece that fits in the buffer is sent whole, in one write, never cut in two: a control
+  // sequence reaches the terminal in one piece.
+  if (bytes.size() > gathered_.size() - size_ && bytes.size() <= gathered_.size()) flush();
   while (!bytes.empty()) {
     if (size_ == gathered_.size()) flush();
     const std::size_t part = std::min(bytes.size(), gathered_.size() - size_);
