@@ -10,10 +10,20 @@
 // are checked once a delivery has been taken, and at the others only that the cursor is on the
 // line's rows.)
 //
+// Standard output may be this terminal, or a pipe whose bytes reach the screen or not: the line
+// then begins at a column the reader does not know, and is shown in the form that is right from
+// either (console/line_editor/line_view.h, begin_at_most), on the row it began on, or once it
+// grows too long for that, on the next, a row of its own, unless the terminal has answered where
+// its cursor is: the frames are checked against the line laid out from where it began, or from
+// the first column of the next row once it is there. The terminal answers the question ESC [ 6 n
+// as the screen model has its cursor.
+//
 // Input: byte 0 chooses the terminal: its low 3 bits the width (one of kWidths), bit 3 turns its
 // echo off, bit 4 has it turn LF into CR LF, bits 5 and 6 choose its own characters (one of
-// kCharacterSets). Byte 1: the prompt's length (low 5 bits). Bytes 2 and 3 seed the draw that
-// cuts the typed bytes into deliveries, each there at once after a wait. The rest is typed.
+// kCharacterSets), bit 7 has it answer questions. Byte 1: the prompt's length (low 5 bits); bit
+// 5 makes standard output a pipe, and bit 6 has that pipe's bytes reach the screen. Bytes 2 and
+// 3 seed the draw that cuts the typed bytes into deliveries, each there at once after a wait. The
+// rest is typed.
 
 #include <array>
 #include <cstddef>
@@ -124,14 +134,15 @@ Spots walk(std::string_view text, std::size_t cursor, std::size_t start, std::si
 class Run final : public console::ByteSource, public console::LineTerminal {
  public:
   Run(std::string_view typed, std::size_t width, std::uint32_t seed, bool echo, bool lf_is_crlf,
-      console::TerminalCharacters characters)
+      console::TerminalCharacters characters, bool answers)
       : typed_(typed),
         width_(width),
         draw_(seed * 2654435761u | 1u),
         screen_(
             width == 0 ? console::kUnknownWidth : width,
             (console::kLongestLine * 2 + 80) / (width == 0 ? console::kUnknownWidth : width) + 8,
-            width_of, 0) {
+            width_of, 0),
+        answers_(answers) {
     settings_.characters = characters;
     settings_.echo = echo;
     settings_.lf_is_crlf = lf_is_crlf;
@@ -144,11 +155,12 @@ class Run final : public console::ByteSource, public console::LineTerminal {
     for (;;) {
       if (!prompt.empty()) row_.write(prompt);
       line_begun_ = false;
-      started_wrapped_ = screen_.waiting_to_wrap();
+      row_before_ = screen_.row();
+      scrolled_before_ = screen_.scrolled();
       const std::size_t got = reader_.read(into);
       if (got == 0) break;
       FUZZ_CHECK(got <= console::kLongestLine + 1);
-      if (settings_.echo && into[got - 1] == '\n')
+      if (settings_.echo && into[got - 1] == '\n' && !handed_over({into.data(), got}))
         check_line_end(std::string_view{into.data(), got - 1});
     }
     if (!signalled_ && line_begun_) check_frame(true);
@@ -159,6 +171,24 @@ class Run final : public console::ByteSource, public console::LineTerminal {
   }
 
   int next_byte(console::Wait wait) override {
+    if (!answer_.empty()) {
+      const auto byte = static_cast<unsigned char>(answer_.front());
+      answer_.erase(0, 1);
+      return byte;
+    }
+    const bool asked = screen_.questions() > questions_;
+    if (asked && wait != console::Wait::answer) return console::kNoByte;  // nothing before it
+    if (wait == console::Wait::answer) {
+      // The answer at once, or none: keys typed before an answer are the unit tests' (they would
+      // be read ahead, past the line they end, before this checks where the next begins).
+      questions_ = screen_.questions();
+      answer_ = screen_.take_answer();
+      if (!asked || !answers_ || answer_.empty()) {
+        answer_.clear();
+        return console::kNoByte;
+      }
+      return next_byte(wait);
+    }
     if (wait == console::Wait::none) {
       const bool taken = at_ == delivery_end_;
       check_frame(taken || reader_.editor().text().size() <= kWholeCheck);
@@ -180,6 +210,8 @@ class Run final : public console::ByteSource, public console::LineTerminal {
     FUZZ_CHECK(key == console::LineEnd::interrupt || key == console::LineEnd::quit);
     signalled_ = true;
   }
+  console::LineEvents events() override { return {}; }  // no stop, no change of size
+  void settle() override {}
 
  private:
   // The terminal: what the program writes reaches the screen, each LF as CR LF where the
@@ -204,8 +236,12 @@ class Run final : public console::ByteSource, public console::LineTerminal {
     Run* run_;
   };
 
-  // The row the line's first row is on now, the screen having scrolled since it began.
+  // The row the line's first row is on now, the screen having scrolled since it began; and the
+  // row and column it is laid out from, the row after that from its first column once it has
+  // been taken to a row of its own.
   std::size_t top() const { return start_row_ - (screen_.scrolled() - start_scrolled_); }
+  std::size_t line_top() const { return top() + (own_row_ ? 1 : 0); }
+  std::size_t line_start() const { return own_row_ ? 0 : start_column_; }
 
   void check_frame(bool whole) {
     FUZZ_CHECK(screen_.fault().empty());
@@ -226,29 +262,57 @@ class Run final : public console::ByteSource, public console::LineTerminal {
       FUZZ_CHECK(screen_.row() >= top());
       return;
     }
+    // Where the column was not known, the line may have been taken to a row of its own since:
+    // its first row is then blank from where the line began.
+    if (!own_row_ && !laid_out_from(line_top(), line_start(), false) && may_move_) {
+      own_row_ = true;
+      deepest_ = 0;
+      for (std::size_t column = start_column_; column < screen_.width(); ++column) {
+        FUZZ_CHECK(screen_.cell(top(), column) == " ");
+      }
+    }
+    FUZZ_CHECK(laid_out_from(line_top(), line_start(), true));
+  }
+
+  // Whether the screen shows the line as the editor has it laid out from `row`, `column`, the
+  // rows it took before and no longer takes blank, and the cursor on it where the editor has it;
+  // with `check`, every difference is a fault.
+  bool laid_out_from(std::size_t row0, std::size_t column0, bool check) {
+    const console::LineEditor& editor = reader_.editor();
+    bool same = true;
+    const auto expect = [&](bool holds) {
+      if (check) FUZZ_CHECK(holds);
+      same = same && holds;
+    };
     const std::size_t width = screen_.width();
-    const Spots spots = walk(editor.text(), editor.cursor(), start_column_, width,
+    const Spots spots = walk(editor.text(), editor.cursor(), column0, width,
                              [&](std::size_t row, std::size_t column, std::string_view shows) {
-                               FUZZ_CHECK(top() + row < screen_.height());
-                               FUZZ_CHECK(screen_.cell(top() + row, column) == shows);
+                               const bool on = row0 + row < screen_.height();
+                               expect(on);
+                               if (on) expect(screen_.cell(row0 + row, column) == shows);
                              });
     // The rows the line took before and no longer takes are blank.
     const std::size_t rows = spots.end_row + (spots.end_column > 0 ? 1 : 0);
-    deepest_ = std::max(deepest_, rows);
-    for (std::size_t r = rows; r <= deepest_ && top() + r < screen_.height(); ++r) {
-      for (std::size_t column = r == 0 ? start_column_ : 0; column < width; ++column) {
-        FUZZ_CHECK(screen_.cell(top() + r, column) == " ");
+    if (check) deepest_ = std::max(deepest_, rows);
+    for (std::size_t r = rows; r <= deepest_ && row0 + r < screen_.height(); ++r) {
+      for (std::size_t column = r == 0 ? column0 : 0; column < width; ++column) {
+        expect(screen_.cell(row0 + r, column) == " ");
       }
     }
-    FUZZ_CHECK(screen_.row() == top() + spots.cursor_row);
-    FUZZ_CHECK(screen_.column() == spots.cursor_column);
+    expect(screen_.row() == row0 + spots.cursor_row);
+    expect(screen_.column() == spots.cursor_column);
+    return same;
   }
 
   void begin_line() {
     line_begun_ = true;
+    own_row_ = false;
     start_row_ = screen_.row();
     start_column_ = screen_.column();
     start_scrolled_ = screen_.scrolled();
+    // The line began on the row after the cursor's: the row before it is over, as after a prompt
+    // that filled it to the margin.
+    began_below_ = start_row_ + (start_scrolled_ - scrolled_before_) > row_before_;
     deepest_ = 0;
     before_.clear();
     for (std::size_t column = 0; column < start_column_; ++column) {
@@ -258,14 +322,40 @@ class Run final : public console::ByteSource, public console::LineTerminal {
 
   // Enter has ended `line`: the cursor is at the start of the row after it, or of the row the
   // line's end filled to the margin.
+  // A line begun at a column the reader does not know may have been taken to a row of its own by
+  // keys read with the last (ahead of an answer), with no frame seen between: its first row is
+  // then blank from where the line began, and it is laid out from the next.
   void check_line_end(std::string_view line) {
     FUZZ_CHECK(line_begun_);
-    const Spots spots = walk(line, line.size(), start_column_, screen_.width(),
+    FUZZ_CHECK(screen_.column() == 0 && !screen_.waiting_to_wrap());
+    if (ends_where(line)) return;
+    FUZZ_CHECK(may_move_ && !own_row_);
+    for (std::size_t column = start_column_; column < screen_.width(); ++column) {
+      FUZZ_CHECK(screen_.cell(top(), column) == " ");
+    }
+    own_row_ = true;
+    FUZZ_CHECK(ends_where(line));
+  }
+
+  // Whether the end-of-file key has handed `text` over, a line that ends in a literal LF: the
+  // LF is shown as ^J, and the cursor stands behind it, where after Enter it would stand at the
+  // start of a row.
+  bool handed_over(std::string_view text) const {
+    const auto behind = [&](bool own_row) {
+      const Spots spots = walk(text, text.size(), own_row ? 0 : start_column_, screen_.width(),
+                               [](std::size_t, std::size_t, std::string_view) {});
+      return screen_.row() == top() + (own_row ? 1 : 0) + spots.cursor_row &&
+             screen_.column() == spots.cursor_column;
+    };
+    return behind(own_row_) || (may_move_ && !own_row_ && behind(true));
+  }
+
+  bool ends_where(std::string_view line) const {
+    const Spots spots = walk(line, line.size(), line_start(), screen_.width(),
                              [](std::size_t, std::size_t, std::string_view) {});
     const bool on_a_new_row =
-        spots.end_column == 0 && (!line.empty() || (started_wrapped_ && start_column_ == 0));
-    FUZZ_CHECK(screen_.row() == top() + spots.end_row + (on_a_new_row ? 0 : 1));
-    FUZZ_CHECK(screen_.column() == 0 && !screen_.waiting_to_wrap());
+        spots.end_column == 0 && (!line.empty() || (began_below_ && line_start() == 0));
+    return screen_.row() == line_top() + spots.end_row + (on_a_new_row ? 0 : 1);
   }
 
   std::string_view typed_;
@@ -276,13 +366,34 @@ class Run final : public console::ByteSource, public console::LineTerminal {
   console::LineSettings settings_;
   support::ScreenModel screen_;
   ScreenWriter output_{*this};
-  console::PromptRow row_{output_, true};
+  // Standard output's bytes: to the screen, or nowhere (a pipe whose reader shows nothing).
+  class OutputWriter final : public console::Writer {
+   public:
+    explicit OutputWriter(Run& run) : run_(&run) {}
+    bool write(std::string_view bytes) override {
+      return !run_->output_shown_ || run_->output_.write(bytes);
+    }
+
+   private:
+    Run* run_;
+  };
+  OutputWriter to_output_{*this};
+  console::PromptRow row_{to_output_, true};
+  bool answers_;
+  bool output_shown_ = true;
+  bool may_move_ = false;  // the line begins at a column the reader does not know
+  bool own_row_ = false;   // and it has been taken to the next row
+  std::string answer_;
+  int questions_ = 0;
   console::KeyReader keys_{*this};
   console::LineReader reader_{keys_, *this, output_};
 
   bool signalled_ = false;
   bool line_begun_ = false;
-  bool started_wrapped_ = false;  // the output before the line filled its row to the margin
+  // The cursor's row before the line began, and how far the screen had scrolled then.
+  std::size_t row_before_ = 0;
+  std::size_t scrolled_before_ = 0;
+  bool began_below_ = false;
   std::size_t start_row_ = 0;
   std::size_t start_column_ = 0;
   std::size_t start_scrolled_ = 0;
@@ -290,7 +401,12 @@ class Run final : public console::ByteSource, public console::LineTerminal {
   std::vector<std::string> before_;  // the cells before the line on its first row
 
  public:
-  void follow() { reader_.follow(&row_); }
+  // Standard output to this terminal, or through a pipe whose bytes reach the screen or not.
+  void follow(bool pipe, bool shown) {
+    output_shown_ = !pipe || shown;
+    may_move_ = pipe;
+    reader_.follow(&row_, pipe ? console::OutputReach::maybe : console::OutputReach::here);
+  }
 };
 
 }  // namespace
@@ -302,8 +418,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::string("Ocenka examena1:Vvedite kolich:").substr(0, data[1] & 31u);
   const std::string_view typed(reinterpret_cast<const char*>(data) + 4, size - 4);
   Run run(typed, kWidths[terminal & 7u], static_cast<std::uint32_t>(data[2] << 8 | data[3]),
-          (terminal & 8u) == 0, (terminal & 16u) != 0, character_set((terminal >> 5) & 3u));
-  run.follow();
+          (terminal & 8u) == 0, (terminal & 16u) != 0, character_set((terminal >> 5) & 3u),
+          (terminal & 128u) != 0);
+  run.follow((data[1] & 32u) != 0, (data[1] & 64u) != 0);
   run.run(prompt);
   return 0;
 }

@@ -94,10 +94,18 @@ void LineReader::begin_line() {
     columns_[0] = echo_row_.column();
     columns_[1] = output_row_->column();
     if (columns_[0] != columns_[1]) {
-      const std::size_t highest =
-          std::max(column_on_the_row(columns_[0], width), column_on_the_row(columns_[1], width));
-      view_.begin_at_most(width, highest, echo_);
-      own_row_ = view_.start_known();  // from the first column either way: a row of its own
+      if (columns_[1] > 0 && columns_[1] % width == 0) {
+        // The output may have filled its row, the terminal waiting to wrap, or not: after CR LF,
+        // either way, the line begins a row of its own, as after a row filled to the margin.
+        echo_.write("\r\n");
+        own_row_ = true;
+        rows_ended();
+        view_.resume(width, 0, true);
+      } else {
+        const std::size_t highest =
+            std::max(column_on_the_row(columns_[0], width), column_on_the_row(columns_[1], width));
+        view_.begin_at_most(width, highest, echo_);
+      }
       gathered_.flush();
       return;
     }
@@ -123,7 +131,12 @@ bool LineReader::edit_line() {
     const bool going_on = result.end == LineEnd::none || result.end == LineEnd::end_of_input;
     if (echoing_) {
       if (!view_.start_known() && !view_.fits(editor_.text())) learn_start();
+      const bool unknown = !view_.start_known();
       view_.show(editor_.text(), going_on ? editor_.cursor() : editor_.text().size(), echo_);
+      if (unknown && view_.start_known()) {  // taken to a row of its own: the rows begin anew
+        own_row_ = true;
+        rows_ended();
+      }
     }
     if (result.end != LineEnd::none) return line_ended(result.end);
     if (result.bell) ring_bell();
@@ -291,8 +304,7 @@ void LineReader::redraw_at_most(Occasion occasion, std::size_t width) {
         Redraw here;
         here.from = Redraw::From::here;
         here.next_row = answer.column != 0;
-        drawn_ = &echo_row_;  // the echo's own, which the program showed
-        draw_again(here, width);
+        draw_again_after_the_echo(here, width);
         return;
       }
     }
@@ -336,18 +348,34 @@ void LineReader::redraw_at_most(Occasion occasion, std::size_t width) {
   CursorReport answer{};
   const bool answered = ask(answer);
   const Redraw redraw = choose({accounts, count}, occasion, answered ? &answer : nullptr, rewrap_);
-  if (redraw.from == Redraw::From::line) {
-    if (redraw.up > 0) control_sequence(redraw.up, 'A', echo_);
-    echo_.write("\r");
-    if (redraw.column > 0) control_sequence(redraw.column, 'C', echo_);
-    echo_.write("\x1b[J");
+  if (redraw.from == Redraw::From::line || redraw.from == Redraw::From::below) {
+    if (redraw.from == Redraw::From::line) {
+      if (redraw.up > 0) control_sequence(redraw.up, 'A', echo_);
+      echo_.write("\r");
+      if (redraw.column > 0) control_sequence(redraw.column, 'C', echo_);
+      echo_.write("\x1b[J");
+    } else {
+      for (std::size_t i = 0; i < redraw.below; ++i) echo_.write("\r\n");
+    }
     echo_.write("\r\n");
+    echo_.write("\x1b[J");
     own_row_ = true;
+    rows_ended();
     view_.begin(width, 0, echo_);
     view_.show(text, editor_.cursor(), echo_);
     return;
   }
-  if (redraw.from == Redraw::From::below) own_row_ = true;
+  draw_again_after_the_echo(redraw, width);
+}
+
+void LineReader::draw_again_after_the_echo(const Redraw& redraw, std::size_t width) {
+  // What the program showed of the row is the echo's: the output's, where it reached the
+  // terminal, is not drawn again, and the row now holds the echo's alone.
+  drawn_ = &echo_row_;
+  if (output_row_ != nullptr) {
+    output_row_->row_ended();
+    output_row_->echoed(echo_row_.bytes());
+  }
   draw_again(redraw, width);
 }
 

@@ -156,6 +156,7 @@ class LineReader final : public Reader {
   void redraw(Occasion occasion, std::size_t width);
   void redraw_at_most(Occasion occasion, std::size_t width);
   void draw_again(const Redraw& redraw, std::size_t width);
+  void draw_again_after_the_echo(const Redraw& redraw, std::size_t width);
   bool ask(CursorReport& answer);
   // A line begun at an unknown column would no longer fit on its row: the terminal is asked
   // where its cursor is, and where the answer tells the column, the line goes on from there.
