@@ -10,11 +10,18 @@
 # input, its output checked, and the program once more at a pseudo-terminal. Then, as root: the
 # second command (every suite). SREDNIA_FRESH_SUITES="10-native 15-build-types" runs only those
 # suites in the second step, after installing what every suite needs.
+#
+# What it prints is kept in build-logs/fresh-machine.log of the source tree, which ends with the
+# time the second command took, its install included, and the number of cores it had (nproc);
+# the suites' own logs of that run are copied into build-logs/ beside it (tests/update_figures.sh
+# copies figures from them). Run under taskset, the root has the cores taskset gives it.
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 work=${1:-/var/tmp/srednia-fresh}
 [ "$(id -u)" -eq 0 ] || { echo "run this as root (chroot, mount)" >&2; exit 1; }
 case "$work/" in "$source_dir"/*) echo "$work is inside the source tree" >&2; exit 1 ;; esac
+mkdir -p "$source_dir/build-logs"
+exec > >(tee "$source_dir/build-logs/fresh-machine.log") 2>&1
 
 # The Debian mirror this machine's apt already uses.
 mirror=$({ cat /etc/apt/sources.list /etc/apt/sources.list.d/* 2>/dev/null || true; } |
@@ -51,6 +58,8 @@ in_root() { chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin 
 
 # The branch as committed, handed over as a bundle and cloned inside.
 branch=$(git -C "$source_dir" rev-parse --abbrev-ref HEAD)
+commit=$(git -C "$source_dir" rev-parse --short HEAD)
+echo "commit $commit of $branch, on $(date -u +%Y-%m-%d)"
 git -C "$source_dir" bundle create "$root/tmp/srednia.bundle" HEAD "$branch"
 
 echo "=== a user with sudo, and the first command"
@@ -64,13 +73,15 @@ as_student() {
 as_student "git clone -q -b $branch /tmp/srednia.bundle srednia"
 first='tests/install_needs.sh build && cmake --preset default && cmake --build --preset default -j && build-release/srednia'
 grep -qF "    $first" "$source_dir/README.md" || { echo "the README's first command is not: $first" >&2; exit 1; }
+start=$(date +%s)
 out=$(printf '3\n5\n4\n4\nq' | as_student "cd srednia && $first")
+first_seconds=$(($(date +%s) - start))
 echo "$out" | grep '^installing' || { echo "FAILED: nothing installed" >&2; exit 1; }
 echo "$out" | tail -n 4
 expected=$'Vasha perv programma\nvisiliaet srednuu ocenku\nVvedite kolichestvo examenov:Ocenka examena1:Ocenka examena2:Ocenka examena3:Vasha srednia ocenka:4.333333'
 [[ "$out" == *"$expected" ]] || { echo "FAILED: the first command's dialogue" >&2; exit 1; }
 [ ! -e "$root/home/student/srednia/build-release/tests" ] || { echo "FAILED: tests configured" >&2; exit 1; }
-echo "first command: installed, built, and the dialogue ran"
+echo "first command: installed, built, and the dialogue ran, in $first_seconds s"
 
 # Once more at a terminal: the screen is cleared, the answers are typed, a key ends it.
 typed=$( (sleep 1; for k in 3 5 4 4; do printf '%s\r' "$k"; sleep 0.3; done; printf q; sleep 1) |
@@ -83,5 +94,14 @@ in_root git clone -q -b "$branch" /tmp/srednia.bundle /root/srednia
 second='tests/install_needs.sh && tests/run_all.sh'
 grep -qF "    $second" "$source_dir/README.md" || { echo "the README's second command is not: $second" >&2; exit 1; }
 suites=${SREDNIA_FRESH_SUITES:-}
-[ -z "$suites" ] || second="tests/install_needs.sh && tests/run_all.sh $suites"
-in_root sh -c "cd /root/srednia && $second"
+which='every suite'
+[ -z "$suites" ] || { second="tests/install_needs.sh && tests/run_all.sh $suites" && which="suites $suites"; }
+start=$(date +%s)
+status=0
+in_root sh -c "cd /root/srednia && $second" || status=$?
+seconds=$(($(date +%s) - start))
+cp "$root"/root/srednia/build-logs/*.log "$source_dir/build-logs/" 2>/dev/null || true
+verdict=passed
+[ $status -eq 0 ] || verdict=FAILED
+echo "the second command ($which): $verdict in $seconds s, install included, on $(in_root nproc) cores (nproc), commit $commit"
+exit $status
