@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The README's two commands tried on a fresh Debian 12, as a new user would run them: a root made
-# with debootstrap (only git added, and sudo for a user), the committed branch cloned into it.
+# with debootstrap (only git added, and sudo for a user; /proc, /sys, /dev and /dev/pts mounted, as
+# on any machine), the committed branch cloned into it.
 # Not part of tests/run_all.sh: it needs root, debootstrap and the network, and it takes long.
 #
 #   tests/fresh_machine.sh [DIR]    work in DIR (default /var/tmp/srednia-fresh), which must lie
@@ -49,9 +50,16 @@ cleanup() {
 }
 trap cleanup EXIT
 mount -t proc proc "$root/proc" && mounted+=("$root/proc")
+mount -t sysfs sysfs "$root/sys" && mounted+=("$root/sys")
 mount --bind /dev "$root/dev" && mounted+=("$root/dev")
 mount --bind /dev/pts "$root/dev/pts" && mounted+=("$root/dev/pts")
+# The network as this machine reaches it: its name servers, and the certificate authorities it
+# trusts besides Debian's (a proxy's, through which the npm registry is reached).
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+if compgen -G '/usr/local/share/ca-certificates/*.crt' >/dev/null; then
+  cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+  chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin update-ca-certificates >/dev/null
+fi
 echo "127.0.1.1 $(hostname)" >>"$root/etc/hosts"  # for sudo
 
 in_root() { chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM=xterm "$@"; }
