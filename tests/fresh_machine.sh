@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The README's two commands tried on a fresh Debian 12, as a new user would run them: a root made
-# with debootstrap (only git added, and sudo for a user; /proc, /sys, /dev and /dev/pts mounted, as
-# on any machine), the committed branch cloned into it.
+# with debootstrap (only git added, and sudo for a user; /proc, /sys, /dev and /dev/pts mounted, and
+# the release's updates and security updates in its apt sources, as on any machine), the committed
+# branch cloned into it.
 # Not part of tests/run_all.sh: it needs root, debootstrap and the network, and it takes long.
 #
 #   tests/fresh_machine.sh [DIR]    work in DIR (default /var/tmp/srednia-fresh), which must lie
@@ -29,6 +30,10 @@ mirror=$({ cat /etc/apt/sources.list /etc/apt/sources.list.d/* 2>/dev/null || tr
   sed -n 's/^URIs: *\([^ ]*\/debian\)\/*$/\1/p; s/^deb \(http[^ ]*\/debian\)\/* bookworm .*/\1/p' |
   head -n 1)
 [ -n "$mirror" ] || { echo "no Debian mirror in /etc/apt/sources.list*" >&2; exit 1; }
+security=$({ cat /etc/apt/sources.list /etc/apt/sources.list.d/* 2>/dev/null || true; } |
+  sed -n 's/^URIs: *\([^ ]*\/debian-security\)\/*$/\1/p; s/^deb \(http[^ ]*\/debian-security\)\/* bookworm-security .*/\1/p' |
+  head -n 1)
+security=${security:-$mirror-security}
 
 mkdir -p "$work"
 pristine=$work/debootstrap
@@ -38,6 +43,13 @@ fi
 root=$work/root
 rm -rf "$root"
 cp -a "$pristine" "$root"
+# The suites a Debian 12 that was installed reads, not debootstrap's one: the release, its
+# updates, and its security updates (through which Debian keeps chromium current).
+cat >"$root/etc/apt/sources.list" <<EOF
+deb $mirror bookworm main
+deb $mirror bookworm-updates main
+deb $security bookworm-security main
+EOF
 
 mounted=()
 cleanup() {
@@ -58,7 +70,7 @@ mount --bind /dev/pts "$root/dev/pts" && mounted+=("$root/dev/pts")
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 if compgen -G '/usr/local/share/ca-certificates/*.crt' >/dev/null; then
   cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
-  chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin update-ca-certificates >/dev/null
+  chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin update-ca-certificates >/dev/null 2>&1
 fi
 echo "127.0.1.1 $(hostname)" >>"$root/etc/hosts"  # for sudo
 
