@@ -52,6 +52,7 @@ figures_of() {
         thousands ;;
     30-verify)
       sed -n 's/^float text: \([0-9]*\) values checked (.*), \([0-9]*\) threads, \([0-9.]*\) s$/values\t\1\nthreads\t\2\nseconds\t\3/p
+              s/^against the exact oracle (.*): \([0-9]*\) checked, .*/oracle.checked\t\1/p
               s/^against the library.s conversion (all of them): \([0-9]*\) checked, .*/library.checked\t\1/p' \
         "$log" | thousands ;;
     bench)
