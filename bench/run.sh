@@ -37,7 +37,8 @@ programs=(
 )
 
 echo "=== machine"
-lscpu | sed -n 's/^Model name: *//p; s/^CPU(s): */CPUs: /p'
+# (What the machine is only describes it: where lscpu cannot tell, as without /sys, it is left out.)
+{ lscpu || true; } | sed -n 's/^Model name: *//p; s/^CPU(s): */CPUs: /p'
 echo "CPUs allowed: $(nproc); load: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 echo "=== whole runs"

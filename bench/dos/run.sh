@@ -51,7 +51,8 @@ dosbox_ms() {
 }
 
 echo "=== machine"
-lscpu | sed -n 's/^Model name: *//p'
+# (What the machine is only describes it: where lscpu cannot tell, as without /sys, it is left out.)
+{ lscpu || true; } | sed -n 's/^Model name: *//p'
 echo "CPUs allowed: $(nproc); load: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "DOSBox: $(dosbox -version 2>&1 | grep -m 1 -o 'version [^,]*'), tests/dos/dosbox.conf (cycles=max)"
 

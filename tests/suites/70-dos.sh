@@ -52,3 +52,7 @@ cmake --build "$host" -j 4 --target dos_test dos_arithmetic_test dos_handles_tes
 ctest --test-dir "$host" --output-on-failure -j 4 -R '^(dos|dos_float|dos_handles)\.'
 
 bench/dos/run.sh 3
+
+# The size the docs give, copied by tests/update_figures.sh from this suite's log: this run's.
+echo "SREDNIA.COM: $size bytes" >"$dos/size.txt"
+tests/update_figures.sh --check 70-dos "$dos/size.txt"

@@ -17,10 +17,25 @@ tests/npm_packages.sh web "$modules"
 cmake --preset web -DSREDNIA_WERROR=ON
 cmake --build --preset web -j 4
 
-echo "The site, and srednia-node.js: bytes, and bytes gzipped"
-for f in "$build"/site/* "$build/srednia-node.js"; do
-  printf '  %-16s %7d %7d\n' "$(basename "$f")" "$(stat -c %s "$f")" "$(gzip -9c "$f" | wc -c)"
-done
+# The sizes, and what the page loads together (all of the site but the source map, which only a
+# browser's developer tools fetch); the docs give them, copied by tests/update_figures.sh from this
+# suite's log, and the end of the suite checks that they are this run's.
+sizes=$build/sizes.txt
+{
+  echo "The site, and srednia-node.js: bytes, and bytes gzipped"
+  total=0
+  total_gzipped=0
+  for f in "$build"/site/* "$build/srednia-node.js"; do
+    bytes=$(stat -c %s "$f")
+    gzipped=$(gzip -9c "$f" | wc -c)
+    printf '  %-16s %7d %7d\n' "$(basename "$f")" "$bytes" "$gzipped"
+    case $f in
+      */site/*.map | */srednia-node.js) ;;
+      *) total=$((total + bytes)) && total_gzipped=$((total_gzipped + gzipped)) ;;
+    esac
+  done
+  printf '  %-16s %7d %7d   (all that the page loads)\n' total "$total" "$total_gzipped"
+} | tee "$sizes"
 
 # The pipe tests on srednia-node.js, a native test program that starts it.
 cmake -S tests/web -B "$build/node-pipes" -DSREDNIA_NODE_FILTER="$PWD/$build/srednia-node.js"
@@ -40,3 +55,4 @@ if [ -n "${SREDNIA_SCREENSHOT:-}" ]; then
   node tests/web/screens_test.js "$build/site" "$modules/node_modules" "$text" \
     --screenshot web/screenshot-phone.png
 fi
+tests/update_figures.sh --check 80-web "$sizes"

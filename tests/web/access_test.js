@@ -143,10 +143,13 @@ test('every control has a name, and every status the page changes is announced',
   const tree = await page.accessibility.snapshot({interestingOnly: false});
   const unnamed = [];
   const controls = [];
+  // Each name as a screen reader says it, without the blanks at its ends: Chromium 150 keeps the
+  // blank between a checkbox and its label's text in the name, later ones drop it.
   const walk = (node) => {
     if (['button', 'textbox', 'checkbox', 'combobox', 'link', 'region', 'log'].includes(node.role)) {
-      controls.push(`${node.role} ${node.name}`);
-      if (!node.name || !node.name.trim()) unnamed.push(node.role);
+      const name = (node.name || '').trim();
+      controls.push(`${node.role} ${name}`);
+      if (!name) unnamed.push(node.role);
     }
     for (const child of node.children || []) walk(child);
   };
