@@ -355,6 +355,16 @@ void end_in_the_shell(Pane& pane) {
       << testing::PrintToString(last);
 }
 
+// The key ends a run started from the pane's shell, which then meets what a clean ending
+// leaves: status 0, and its terminal settings as it had them.
+void key_ends_the_run_in_the_shell(Pane& pane) {
+  pane.type("k");
+  ASSERT_NO_FATAL_FAILURE(end_in_the_shell(pane));
+  EXPECT_EQ(pane.exit_status(), 0);
+  EXPECT_NE(pane.file("before"), "");
+  EXPECT_EQ(pane.file("after"), pane.file("before")) << "stty -g after the run differs";
+}
+
 TEST_P(JobControlTest, GoesOnWhereItWasOnceInTheForeground) {
   const Stop stop = GetParam().stop;
   const std::string binary = std::string{"'"} + SREDNIA_BINARY + "'";
@@ -573,11 +583,7 @@ TEST_P(ShellStopTest, DrawsTheRowAgainBelowTheShellsLines) {
     pane.press("Enter");
     ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
   }
-  pane.type("k");
-  ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
-  ASSERT_NO_FATAL_FAILURE(end_in_the_shell(pane));
-  EXPECT_EQ(pane.exit_status(), 0);
-  EXPECT_EQ(pane.file("after"), pane.file("before")) << "stty -g after the run differs";
+  ASSERT_NO_FATAL_FAILURE(key_ends_the_run_in_the_shell(pane));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1245,11 +1251,7 @@ TEST(screen, AStopWhileTypingShowsTheLineAgainOnFg) {
       },
       last))
       << testing::PrintToString(last);
-  pane.type("k");
-  ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
-  ASSERT_NO_FATAL_FAILURE(end_in_the_shell(pane));
-  EXPECT_EQ(pane.exit_status(), 0);
-  EXPECT_EQ(pane.file("after"), pane.file("before")) << "stty -g after the run differs";
+  ASSERT_NO_FATAL_FAILURE(key_ends_the_run_in_the_shell(pane));
 }
 
 // Standard output through a pipe, typed as a user types it in a shell: to a program that writes
@@ -1295,11 +1297,7 @@ TEST_P(PipedOutputTest, ShowsTheLineWhereTheScreenHasIt) {
   pane.type("5");
   pane.press("Enter");
   ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
-  pane.type("k");
-  ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
-  ASSERT_NO_FATAL_FAILURE(end_in_the_shell(pane));
-  EXPECT_EQ(pane.exit_status(), 0);
-  EXPECT_EQ(pane.file("after"), pane.file("before")) << "stty -g after the run differs";
+  ASSERT_NO_FATAL_FAILURE(key_ends_the_run_in_the_shell(pane));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1331,11 +1329,7 @@ TEST_P(TerminalSetUpTest, ReadsAndShowsTheLinesAsTheTerminalWould) {
   ASSERT_TRUE(
       shows(pane, top, static_cast<int>(top.back().size()), static_cast<int>(top.size()) - 1));
   ASSERT_TRUE(pane.wait_settings(waits_for_key)) << "no key wait";
-  pane.type("k");
-  ASSERT_NO_FATAL_FAILURE(end_in_the_shell(pane));
-  EXPECT_EQ(pane.exit_status(), 0);
-  EXPECT_NE(pane.file("before"), "");
-  EXPECT_EQ(pane.file("after"), pane.file("before")) << "stty -g after the run differs";
+  ASSERT_NO_FATAL_FAILURE(key_ends_the_run_in_the_shell(pane));
 }
 
 std::vector<TerminalSetUp> set_ups() {

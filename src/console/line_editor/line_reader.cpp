@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "console/line_editor/control_sequence.h"
 #include "console/line_editor/text_columns.h"
 
 namespace console {
@@ -349,16 +348,11 @@ void LineReader::redraw_at_most(Occasion occasion, std::size_t width) {
   const bool answered = ask(answer);
   const Redraw redraw = choose({accounts, count}, occasion, answered ? &answer : nullptr, rewrap_);
   if (redraw.from == Redraw::From::line || redraw.from == Redraw::From::below) {
-    if (redraw.from == Redraw::From::line) {
-      if (redraw.up > 0) control_sequence(redraw.up, 'A', echo_);
-      echo_.write("\r");
-      if (redraw.column > 0) control_sequence(redraw.column, 'C', echo_);
+    go_to(redraw, echo_);
+    if (redraw.from == Redraw::From::line) {  // the line on the next row, a row of its own
+      echo_.write("\r\n");
       echo_.write("\x1b[J");
-    } else {
-      for (std::size_t i = 0; i < redraw.below; ++i) echo_.write("\r\n");
     }
-    echo_.write("\r\n");
-    echo_.write("\x1b[J");
     own_row_ = true;
     rows_ended();
     view_.begin(width, 0, echo_);
@@ -380,29 +374,12 @@ void LineReader::draw_again_after_the_echo(const Redraw& redraw, std::size_t wid
 }
 
 void LineReader::draw_again(const Redraw& redraw, std::size_t width) {
-  switch (redraw.from) {
-    case Redraw::From::nothing:
-      return;
-    case Redraw::From::line:
-      if (redraw.up > 0) control_sequence(redraw.up, 'A', echo_);
-      echo_.write("\r");
-      if (redraw.column > 0) control_sequence(redraw.column, 'C', echo_);
-      echo_.write("\x1b[J");
-      view_.resume(width, redraw.column, redraw.wrapped);
-      view_.show(editor_.text(), editor_.cursor(), echo_);
-      return;
-    case Redraw::From::row:
-      if (redraw.up > 0) control_sequence(redraw.up, 'A', echo_);
-      echo_.write("\r\x1b[J");
-      break;
-    case Redraw::From::here:
-      if (redraw.next_row) echo_.write("\r\n");
-      echo_.write("\r\x1b[J");
-      break;
-    case Redraw::From::below:
-      for (std::size_t i = 0; i <= redraw.below; ++i) echo_.write("\r\n");
-      echo_.write("\x1b[J");
-      break;
+  if (redraw.from == Redraw::From::nothing) return;
+  go_to(redraw, echo_);
+  if (redraw.from == Redraw::From::line) {  // the row before the line stands as it was
+    view_.resume(width, redraw.column, redraw.wrapped);
+    view_.show(editor_.text(), editor_.cursor(), echo_);
+    return;
   }
   if (!own_row_) write_row(drawn_row(), width, echo_);
   view_.redraw(width, row_columns(), editor_.text(), editor_.cursor(), echo_);

@@ -172,24 +172,34 @@ void show_row_again(const PromptRow& row, std::size_t old_width, std::size_t wid
   const bool answered = ask_cursor(out, keys, answer);
   const Redraw redraw =
       choose({accounts, count}, Occasion::continued, answered ? &answer : nullptr, learned);
+  if (redraw.from == Redraw::From::nothing || redraw.from == Redraw::From::line) return;
+  go_to(redraw, out);
+  write_row(row, width, out);
+}
+
+void go_to(const Redraw& redraw, Writer& out) {
   switch (redraw.from) {
     case Redraw::From::nothing:
+      return;
     case Redraw::From::line:
+      if (redraw.up > 0) control_sequence(redraw.up, 'A', out);
+      out.write("\r");
+      if (redraw.column > 0) control_sequence(redraw.column, 'C', out);
+      out.write("\x1b[J");
       return;
     case Redraw::From::row:
       if (redraw.up > 0) control_sequence(redraw.up, 'A', out);
       out.write("\r\x1b[J");
-      break;
+      return;
     case Redraw::From::here:
       if (redraw.next_row) out.write("\r\n");
       out.write("\r\x1b[J");
-      break;
+      return;
     case Redraw::From::below:
       for (std::size_t i = 0; i <= redraw.below; ++i) out.write("\r\n");
       out.write("\x1b[J");
-      break;
+      return;
   }
-  write_row(row, width, out);
 }
 
 }  // namespace console

@@ -96,6 +96,10 @@ bool agree(std::span<const Account> accounts);
 // a question unanswered before.
 bool ask_cursor(Writer& out, KeyReader& keys, CursorReport& answer);
 
+// Takes the cursor to where `redraw` draws again from (nothing for From::nothing), and erases
+// from there to the end of the screen.
+void go_to(const Redraw& redraw, Writer& out);
+
 // Writes what is known of the row, from the first column of a row of a screen `width` columns
 // wide, so that the row ends where its bytes end, column() columns on: all its bytes; where the
 // oldest have been let go, those from the first row they hold whole, that row at the first
