@@ -171,9 +171,10 @@ class ScreenModel {
   // A cell written over: a wide character that had a half in it goes whole, as terminals do it.
   void blank(std::size_t row, std::size_t col) {
     std::vector<std::string>& cells = cells_[row];
-    if (cells[col].empty()) cells[col - 1] = " ";
-    if (col + 1 < width_ && cells[col + 1].empty()) cells[col + 1] = " ";
-    cells[col] = " ";
+    // (assign(1, ' '), not = " ", which GCC 12 at -O3 warns of wrongly as an overlapping copy)
+    if (col > 0 && cells[col].empty()) cells[col - 1].assign(1, ' ');
+    if (col + 1 < width_ && cells[col + 1].empty()) cells[col + 1].assign(1, ' ');
+    cells[col].assign(1, ' ');
   }
 
   void put(const std::string& character, std::size_t width) {

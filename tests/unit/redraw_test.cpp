@@ -118,7 +118,11 @@ class Terminal final : public console::ByteSource, public console::LineTerminal 
   const support::ScreenModel& screen() const { return screen_; }
   std::string shown() const {
     std::string rows;
-    for (std::size_t r = 0; r < screen_.height(); ++r) rows += "|" + screen_.text(r) + "\n";
+    for (std::size_t r = 0; r < screen_.height(); ++r) {
+      rows += '|';  // (appended piece by piece: "|" + text + "\n" has GCC 12 at -O3 warn wrongly)
+      rows += screen_.text(r);
+      rows += '\n';
+    }
     return rows + "cursor at row " + std::to_string(screen_.row()) + ", column " +
            std::to_string(screen_.column()) + (screen_.fault().empty() ? "" : ", ") +
            screen_.fault();
