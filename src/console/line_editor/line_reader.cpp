@@ -258,6 +258,7 @@ void LineReader::redraw(Occasion occasion, std::size_t width) {
       kept.wrapped = view_.start_wrapped();
     } else {
       kept.from = Redraw::From::row;
+      // NOLINTNEXTLINE(clang-analyzer-core.DivideZero): a view's width is never 0 (begin)
       kept.up = columns / old_width + cursor.row;
     }
     const bool cut = width < old_width && cursor.column >= width;
@@ -291,24 +292,9 @@ void LineReader::redraw(Occasion occasion, std::size_t width) {
 
 void LineReader::redraw_at_most(Occasion occasion, std::size_t width) {
   const std::string_view text = editor_.text();
-  if (occasion == Occasion::continued && width == view_.width()) {
-    // Where the cursor is, told apart from where the shell may have left it.
-    CursorReport answer{};
-    const std::size_t along = view_.cursor_spot().column - view_.start();
-    if (ask(answer)) {
-      const std::size_t start = answer.column >= along ? answer.column - along : width;
-      const bool as_left = start == column_on_the_row(columns_[0], width) ||
-                           start == column_on_the_row(columns_[1], width);
-      if (!as_left) {
-        Redraw here;
-        here.from = Redraw::From::here;
-        here.next_row = answer.column != 0;
-        draw_again_after_the_echo(here, width);
-        return;
-      }
-    }
-  }
-  if ((occasion == Occasion::continued && width == view_.width()) || view_.fits(width)) {
+  const bool same_width_after_a_stop = occasion == Occasion::continued && width == view_.width();
+  if (same_width_after_a_stop && drawn_below_others(width)) return;
+  if (same_width_after_a_stop || view_.fits(width)) {
     // On its row, where it fits from any column it may begin at: the line is shown again by
     // its own columns, right from wherever on the row the cursor now is (a motion left stops at
     // the first column).
@@ -319,10 +305,48 @@ void LineReader::redraw_at_most(Occasion occasion, std::size_t width) {
   }
   // The row may have been cut or wrapped again, from either column the line may begin at: the
   // line is taken to a row of its own, from where the account the answer fits puts its start.
+  std::array<Account, 4> accounts{};
+  const std::size_t count = accounts_at_most(width, accounts);
+  CursorReport answer{};
+  const bool answered = ask(answer);
+  const Redraw redraw =
+      choose({accounts.data(), count}, occasion, answered ? &answer : nullptr, rewrap_);
+  if (redraw.from == Redraw::From::line || redraw.from == Redraw::From::below) {
+    go_to(redraw, echo_);
+    if (redraw.from == Redraw::From::line) {  // the line on the next row, a row of its own
+      echo_.write("\r\n");
+      echo_.write("\x1b[J");
+    }
+    own_row_ = true;
+    rows_ended();
+    view_.begin(width, 0, echo_);
+    view_.show(text, editor_.cursor(), echo_);
+    return;
+  }
+  draw_again_after_the_echo(redraw, width);
+}
+
+bool LineReader::drawn_below_others(std::size_t width) {
+  // Where the cursor is, told apart from where the shell may have left it.
+  CursorReport answer{};
+  const std::size_t along = view_.cursor_spot().column - view_.start();
+  if (!ask(answer)) return false;
+  const std::size_t start = answer.column >= along ? answer.column - along : width;
+  if (start == column_on_the_row(columns_[0], width) ||
+      start == column_on_the_row(columns_[1], width)) {
+    return false;  // as the line was left
+  }
+  Redraw here;
+  here.from = Redraw::From::here;
+  here.next_row = answer.column != 0;
+  draw_again_after_the_echo(here, width);
+  return true;
+}
+
+std::size_t LineReader::accounts_at_most(std::size_t width, std::span<Account, 4> accounts) const {
   const std::size_t highest = view_.start();
   const std::size_t cursor = view_.cursor_spot().column - highest;
   const std::size_t end = view_.end_spot().column - highest;
-  Account accounts[4];
   std::size_t count = 0;
   for (const std::size_t start : columns_) {
     const std::size_t from = column_on_the_row(start, view_.width());
@@ -344,22 +368,7 @@ void LineReader::redraw_at_most(Occasion occasion, std::size_t width) {
     again.rewrap = Rewrap::rewrapped;
     accounts[count++] = {(from + cursor) % width, false, again};
   }
-  CursorReport answer{};
-  const bool answered = ask(answer);
-  const Redraw redraw = choose({accounts, count}, occasion, answered ? &answer : nullptr, rewrap_);
-  if (redraw.from == Redraw::From::line || redraw.from == Redraw::From::below) {
-    go_to(redraw, echo_);
-    if (redraw.from == Redraw::From::line) {  // the line on the next row, a row of its own
-      echo_.write("\r\n");
-      echo_.write("\x1b[J");
-    }
-    own_row_ = true;
-    rows_ended();
-    view_.begin(width, 0, echo_);
-    view_.show(text, editor_.cursor(), echo_);
-    return;
-  }
-  draw_again_after_the_echo(redraw, width);
+  return count;
 }
 
 void LineReader::draw_again_after_the_echo(const Redraw& redraw, std::size_t width) {

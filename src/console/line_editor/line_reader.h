@@ -155,6 +155,13 @@ class LineReader final : public Reader {
   void act_on_events();
   void redraw(Occasion occasion, std::size_t width);
   void redraw_at_most(Occasion occasion, std::size_t width);
+  // After a stop, at the width the line was shown at: where the terminal's answer puts the
+  // line's start at neither column it may begin at, others have written meanwhile, and the row
+  // is drawn again below what they wrote. False where it was not.
+  bool drawn_below_others(std::size_t width);
+  // What may have become of a line begun at an unknown column, at a new width: from either
+  // column it may begin at, its row kept or wrapped again. Gives how many accounts, 4.
+  std::size_t accounts_at_most(std::size_t width, std::span<Account, 4> accounts) const;
   void draw_again(const Redraw& redraw, std::size_t width);
   void draw_again_after_the_echo(const Redraw& redraw, std::size_t width);
   bool ask(CursorReport& answer);

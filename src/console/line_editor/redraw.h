@@ -76,8 +76,8 @@ struct Redraw {
 // wrap after the last column, some terminals report that column and some the one past it), and
 // where to draw again from.
 struct Account {
-  std::size_t column;
-  bool waits_to_wrap;
+  std::size_t column = 0;
+  bool waits_to_wrap = false;
   Redraw redraw;
 };
 

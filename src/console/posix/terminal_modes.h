@@ -53,14 +53,14 @@ void restore_terminal();
 // it is continued in the foreground, and the read is to be made again.
 ssize_t read_once(int fd, std::span<char> into);
 
-// Waits until `fd` is ready for `events`, for at most `timeout_ms` (-1: no limit); false when the
-// time ran out. While the terminal is changed, this is where the signals from outside get
-// through: one that ends the program (SIGHUP, SIGINT, SIGTERM, SIGUSR1, ...) restores the
-// terminal and ends it by that same signal; SIGTSTP, SIGTTIN and SIGTTOU stop it, the terminal
+// Waits until `fd` is ready for `wanted` (poll's events), for at most `timeout_ms` (-1: no limit);
+// false when the time ran out. While the terminal is changed, this is where the signals from
+// outside get through: one that ends the program (SIGHUP, SIGINT, SIGTERM, SIGUSR1, ...) restores
+// the terminal and ends it by that same signal; SIGTSTP, SIGTTIN and SIGTTOU stop it, the terminal
 // restored, until it is continued; after any stop, SIGSTOP's too, the program's settings are
 // taken up again once it is continued, the event recorded for the reader (want_events), and the
 // wait goes on.
-bool wait_ready(int fd, short events, int timeout_ms);
+bool wait_ready(int fd, short wanted, int timeout_ms);
 
 // How wait_for_key_byte ended.
 enum class Waited { ready, timed_out, event };
