@@ -309,11 +309,11 @@ void LineReader::redraw_at_most(Occasion occasion, std::size_t width) {
   const std::size_t count = accounts_at_most(width, accounts);
   CursorReport answer{};
   const bool answered = ask(answer);
-  const Redraw redraw =
+  const Redraw chosen =
       choose({accounts.data(), count}, occasion, answered ? &answer : nullptr, rewrap_);
-  if (redraw.from == Redraw::From::line || redraw.from == Redraw::From::below) {
-    go_to(redraw, echo_);
-    if (redraw.from == Redraw::From::line) {  // the line on the next row, a row of its own
+  if (chosen.from == Redraw::From::line || chosen.from == Redraw::From::below) {
+    go_to(chosen, echo_);
+    if (chosen.from == Redraw::From::line) {  // the line on the next row, a row of its own
       echo_.write("\r\n");
       echo_.write("\x1b[J");
     }
@@ -323,7 +323,7 @@ void LineReader::redraw_at_most(Occasion occasion, std::size_t width) {
     view_.show(text, editor_.cursor(), echo_);
     return;
   }
-  draw_again_after_the_echo(redraw, width);
+  draw_again_after_the_echo(chosen, width);
 }
 
 bool LineReader::drawn_below_others(std::size_t width) {

@@ -161,7 +161,8 @@ class LineReader final : public Reader {
   bool drawn_below_others(std::size_t width);
   // What may have become of a line begun at an unknown column, at a new width: from either
   // column it may begin at, its row kept or wrapped again. Gives how many accounts, 4.
-  std::size_t accounts_at_most(std::size_t width, std::span<Account, 4> accounts) const;
+  [[nodiscard]] std::size_t accounts_at_most(std::size_t width,
+                                             std::span<Account, 4> accounts) const;
   void draw_again(const Redraw& redraw, std::size_t width);
   void draw_again_after_the_echo(const Redraw& redraw, std::size_t width);
   bool ask(CursorReport& answer);

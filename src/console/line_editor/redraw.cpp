@@ -57,12 +57,12 @@ void learn(std::span<const Account> accounts, const CursorReport& answer, Rewrap
 const Account* of_the_learned_kind(std::span<const Account> accounts, Rewrap learned,
                                    const CursorReport* answer) {
   if (learned == Rewrap::unknown) return nullptr;
-  for (const Account& a : accounts) {
-    if (a.redraw.rewrap == learned && (answer == nullptr || puts_cursor_at(a, answer->column))) {
-      return &a;
-    }
-  }
-  return nullptr;
+  const std::span<const Account>::iterator found =
+      std::find_if(accounts.begin(), accounts.end(), [&](const Account& a) {
+        return a.redraw.rewrap == learned &&
+               (answer == nullptr || puts_cursor_at(a, answer->column));
+      });
+  return found != accounts.end() ? &*found : nullptr;
 }
 
 Redraw chosen(std::span<const Account> accounts, Occasion occasion, const CursorReport* answer,
@@ -96,10 +96,9 @@ Redraw chosen(std::span<const Account> accounts, Occasion occasion, const Cursor
 }  // namespace
 
 bool agree(std::span<const Account> accounts) {
-  for (const Account& a : accounts) {
-    if (!same_place(a.redraw, accounts.front().redraw)) return false;
-  }
-  return true;
+  return std::all_of(accounts.begin(), accounts.end(), [&](const Account& a) {
+    return same_place(a.redraw, accounts.front().redraw);
+  });
 }
 
 Redraw choose(std::span<const Account> accounts, Occasion occasion, const CursorReport* answer,
