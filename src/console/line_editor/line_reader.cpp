@@ -24,6 +24,21 @@ class RowEcho final : public Writer {
   PromptRow* also_;
 };
 
+// The gathered echo, each write sent on at once, after what was gathered before it: for the
+// question to the terminal, whose answer is waited for.
+class AtOnce final : public Writer {
+ public:
+  explicit AtOnce(BufferedWriter& gathered) : gathered_(&gathered) {}
+  bool write(std::string_view bytes) override {
+    gathered_->write(bytes);
+    gathered_->flush();
+    return true;
+  }
+
+ private:
+  BufferedWriter* gathered_;
+};
+
 // The column a line begins in on the cursor's row, `columns` after the last line end: the first
 // where those filled their last row, the line then beginning the next.
 std::size_t column_on_the_row(std::size_t columns, std::size_t width) {
@@ -63,8 +78,7 @@ void LineReader::rows_ended() {
 }
 
 std::size_t LineReader::width_now() {
-  const std::size_t width = terminal_->width();
-  return width == 0 ? kUnknownWidth : width;
+  return known_width(terminal_->width());
 }
 
 const PromptRow& LineReader::drawn_row() const {
@@ -216,10 +230,8 @@ void LineReader::act_on_events() {
 }
 
 bool LineReader::ask(CursorReport& answer) {
-  if (keys_->unanswered()) return false;
-  echo_.write("\x1b[6n");
-  gathered_.flush();
-  return keys_->read_report(answer);
+  AtOnce at_once{gathered_};
+  return ask_cursor(at_once, *keys_, answer);
 }
 
 void LineReader::learn_start() {

@@ -115,21 +115,17 @@ void move(Spot from, Spot to, Writer& out) {
 }  // namespace
 
 void LineView::begin(std::size_t width, std::size_t column, Writer& out) {
-  width_ = width == 0 ? kUnknownWidth : width;
-  start_wrapped_ = column > 0 && column % width_ == 0;
-  if (start_wrapped_) out.write(" \r");
-  start_ = column % width_;
-  start_known_ = true;
-  shown_size_ = 0;
-  cursor_ = 0;
-  cursor_spot_ = end_spot_ = {0, start_};
+  const std::size_t w = known_width(width);
+  const bool wrapped = column > 0 && column % w == 0;
+  if (wrapped) out.write(" \r");
+  resume(w, column, wrapped);
 }
 
 void LineView::begin_at_most(std::size_t width, std::size_t highest, Writer& out) {
   begin(width, 0, out);
   start_ = std::min(highest, width_ - 1);
   start_known_ = start_ == 0;
-  cursor_spot_ = end_spot_ = {0, start_};
+  nothing_shown();
 }
 
 void LineView::take_to_own_row(Writer& out) {
@@ -181,44 +177,35 @@ void LineView::redraw(std::size_t width, std::size_t column, std::string_view te
 }
 
 void LineView::resume(std::size_t width, std::size_t column, bool wrapped) {
-  width_ = width == 0 ? kUnknownWidth : width;
+  width_ = known_width(width);
   start_ = column % width_;
   start_wrapped_ = wrapped;
   start_known_ = true;
-  shown_size_ = 0;
-  cursor_ = 0;
-  cursor_spot_ = end_spot_ = {0, start_};
+  nothing_shown();
 }
 
 void LineView::erase(Writer& out) {
   move(cursor_spot_, {0, start_}, out);
   out.write("\x1b[J");
-  shown_size_ = 0;
-  cursor_ = 0;
-  cursor_spot_ = end_spot_ = {0, start_};
+  nothing_shown();
 }
 
 void LineView::finish_line(Writer& out) {
   move(cursor_spot_, end_spot_, out);
   // Where the line, or the prompt before it, filled its row, the cursor is on the next already.
-  const bool wrapped = end_spot_.column == 0 && (shown_size_ > 0 || start_wrapped_);
-  if (!wrapped) out.write("\r\n");
+  if (!ends_on_a_new_row()) out.write("\r\n");
   start_ = 0;
   start_wrapped_ = false;
   start_known_ = true;
-  shown_size_ = 0;
-  cursor_ = 0;
-  cursor_spot_ = end_spot_ = {0, 0};
+  nothing_shown();
 }
 
 bool LineView::finish_text(Writer& out) {
   move(cursor_spot_, end_spot_, out);
-  const bool on_a_new_row = end_spot_.column == 0 && (shown_size_ > 0 || start_wrapped_);
+  const bool on_a_new_row = ends_on_a_new_row();
   start_wrapped_ = on_a_new_row;
   start_ = end_spot_.column;
-  shown_size_ = 0;
-  cursor_ = 0;
-  cursor_spot_ = end_spot_ = {0, start_};
+  nothing_shown();
   return on_a_new_row;
 }
 
@@ -227,13 +214,21 @@ void LineView::laid_out(std::string_view text, Writer& out) const {
 }
 
 bool LineView::cursor_past_shown() const {
-  const bool on_the_blank_of_a_full_row =
-      end_spot_.column == 0 && (shown_size_ > 0 || start_wrapped_);
-  return cursor_ >= shown_size_ && !on_the_blank_of_a_full_row;
+  return cursor_ >= shown_size_ && !ends_on_a_new_row();
+}
+
+bool LineView::ends_on_a_new_row() const {
+  return end_spot_.column == 0 && (shown_size_ > 0 || start_wrapped_);
+}
+
+void LineView::nothing_shown() {
+  shown_size_ = 0;
+  cursor_ = 0;
+  cursor_spot_ = end_spot_ = {0, start_};
 }
 
 LineView::Spot LineView::rewrapped(std::size_t row_columns, std::size_t width, bool end) const {
-  const std::size_t w = width == 0 ? kUnknownWidth : width;
+  const std::size_t w = known_width(width);
   const Layout before{width_, start_};
   const Layout after{w, 0};
   const std::string_view text = shown_text();
@@ -270,7 +265,7 @@ void LineView::start_at(std::size_t column) {
 }
 
 bool LineView::fits(std::size_t width) const {
-  const std::size_t w = width == 0 ? kUnknownWidth : width;
+  const std::size_t w = known_width(width);
   return start_ < w && Layout{w, start_}.flow_of(shown_text(), shown_size_).row == 0;
 }
 

@@ -53,6 +53,11 @@ namespace console {
 // The width taken when the terminal does not tell its own (it gives 0).
 inline constexpr std::size_t kUnknownWidth = 80;
 
+// A width as the terminal told it, kUnknownWidth where it told none.
+constexpr std::size_t known_width(std::size_t width) {
+  return width == 0 ? kUnknownWidth : width;
+}
+
 class LineView {
  public:
   // A new, empty line begins at the cursor, `column` columns (any number) after the last line
@@ -143,6 +148,11 @@ class LineView {
   [[nodiscard]] std::string_view shown_text() const { return {shown_.data(), shown_size_}; }
   void keep_shown(std::string_view text);
   void take_to_own_row(Writer& out);
+  // What is shown (or what came before it) fills its last row to the margin: the cursor has
+  // gone on to the next row's first column.
+  [[nodiscard]] bool ends_on_a_new_row() const;
+  // Nothing of the line is shown yet, from start_: the cursor there.
+  void nothing_shown();
 
   std::array<char, kLongestLine> shown_{};  // the line as shown
   std::size_t shown_size_ = 0;

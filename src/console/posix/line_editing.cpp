@@ -256,8 +256,7 @@ const Key& key_wait_key() {
     }
     if (take_events().continued && row_on_this_terminal) {
       DescriptorWriter out{STDOUT_FILENO};
-      show_row_again(*output_row, width == 0 ? kUnknownWidth : width,
-                     terminal.width() == 0 ? kUnknownWidth : terminal.width(), keys,
+      show_row_again(*output_row, known_width(width), known_width(terminal.width()), keys,
                      reader.rewrap(), out);
     }
   }

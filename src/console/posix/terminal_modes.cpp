@@ -72,10 +72,10 @@
 // call returns, and the program acts on it: the terminal is restored and the signal raised again
 // with its earlier action, after which an ending signal has ended the program, and a stop signal
 // has stopped it until it is continued. SIGWINCH (the terminal's size changed) is met the same
-// way, and only recorded for the line being read (take_events); it ends or stops nothing. SIGCONT
-// is trapped
-// even where it was ignored, since that changes nothing a parent could see (the program is
-// continued either way), and is let through in the wait even where it was blocked. A fault cannot
+// way, and only recorded for the line being read (take_events); it ends or stops nothing.
+// SIGCONT is trapped even where it was ignored, since that changes nothing a parent could see
+// (the program is continued either way), and is let through in the wait even where it was
+// blocked. A fault cannot
 // wait: the instruction that raised it cannot go on. Its handler restores the terminal itself,
 // with async-signal-safe calls alone, and raises the signal again, which takes the program once
 // the handler returns.
@@ -98,6 +98,7 @@
 #include <atomic>
 #include <csignal>
 #include <iterator>
+
 #include "console/posix/terminal_modes.h"
 #include "console/streams/stream_state.h"
 
@@ -381,8 +382,7 @@ void give_back() {
 void restore_at_once(int signal_number) {
   const int error = errno;
   if (has_our_settings != 0) {
-    while (tcsetattr(STDIN_FILENO, TCSANOW, &terminal.user_settings) != 0 && errno == EINTR) {
-    }
+    apply(terminal.user_settings);  // tcsetattr alone, which a handler may call
     has_our_settings = 0;
   }
   for (std::size_t i = 0; i < std::size(kFaults); ++i) {
@@ -515,10 +515,6 @@ bool act_on_signals() {
   return true;
 }
 
-bool events_waiting() {
-  return recorded.continued || recorded.resized;
-}
-
 // The one loop of waiting, for wait_ready and wait_for_key_byte: with `stop_at_events`, an event
 // recorded for the reader ends it.
 Waited wait_until(int fd, short wanted, int timeout_ms, bool stop_at_events) {
@@ -531,7 +527,7 @@ Waited wait_until(int fd, short wanted, int timeout_ms, bool stop_at_events) {
     int ready = 0;
     if (terminal.signals_trapped) {
       const bool acted = act_on_signals();
-      if (stop_at_events && events_waiting()) return Waited::event;
+      if (stop_at_events && events_recorded()) return Waited::event;
       if (acted) continue;
       ready = wait_for(fd, wanted, timeout_ms, &terminal.wait_mask);
       if (act_on_signals()) continue;  // stopped and continued, or resized: wait again
@@ -562,7 +558,7 @@ void want_events(bool on) {
 }
 
 bool events_recorded() {
-  return events_waiting();
+  return recorded.continued || recorded.resized;
 }
 
 TerminalEvents take_events() {
