@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
+# needs: cmake make g++ libbenchmark-dev strace time
 # Measures srednia against the programs a user would otherwise run; not part of the tests.
 #
 #   bench/run.sh [ROUNDS]      (from anywhere; ROUNDS of the large run, default 30)
 #
-# Needs: cmake g++ libbenchmark-dev strace time. Builds everything in build-bench/ with the
+# tests/install_needs.sh bench installs what it needs. Builds everything in build-bench/ with the
 # flags srednia is shipped with, then:
 #   1. whole runs, every program in turn round after round (bench_runner): the largest dialogue
 #      (a count of 32767, every grade from a file, output to a file) and the three-grade one,

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
+# needs: cmake make clang lld-14 llvm-14 dosbox
 # SREDNIA.COM beside PLAIN.COM, the dialogue written plainly for DOS, in DOSBox; not a test.
 #
 #   bench/dos/run.sh [ROUNDS]      (from anywhere; default 5 rounds)
 #
-# Needs what the DOS suite needs (tests/suites/70-dos.sh). Builds the DOS preset with
+# tests/install_needs.sh bench-dos installs what it needs. Builds the DOS preset with
 # SREDNIA_BENCH=ON in build-dos/, then:
 #   1. whole runs of the largest dialogue, a count of 32767 and 32767 grades, standard input and
 #      output redirected to files (PROGRAM <IN.TXT >OUT.TXT), each run one DOSBox started
