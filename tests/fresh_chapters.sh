@@ -95,8 +95,9 @@ in_background() {
     if "$probe" "$run"; then status=0 && break; fi
     sleep 2
   done
-  # The namespace's processes end with the unshare that made it.
-  kill -KILL $(descendants "$run") 2>/dev/null || true
+  # The namespace's processes end with the unshare that made it; the shell that waits for that
+  # goes first, so that it tells nothing of it.
+  kill -KILL "$run" $(descendants "$run") 2>/dev/null || true
   wait "$run" 2>/dev/null || true
   cat "$out"
   [ $status -eq 0 ] || echo "(it ended, or the time ran out, before it was seen working)"

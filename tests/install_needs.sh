@@ -11,8 +11,11 @@
 #     bench, bench-dos, bench-page    a benchmark (bench/run.sh, bench/dos/run.sh, bench/page/run.sh)
 #     fresh-machine                   tests/fresh_machine.sh and tests/fresh_chapters.sh
 #     screenshot                      docs/screenshot.sh
+#   tests/install_needs.sh --list [NAME...]    the packages, installed or not; installs nothing
 set -euo pipefail
 cd "$(dirname "$0")/.."
+list=0
+[ "${1:-}" != --list ] || { list=1 && shift; }
 
 declare -A builds=(
   [build]="cmake make g++"
@@ -49,6 +52,7 @@ for name in "${names[@]}"; do
   wanted+=("${some[@]}")
 done
 read -r -a packages <<<"$(printf '%s\n' "${wanted[@]}" | sort -u | tr '\n' ' ')"
+[ $list -eq 0 ] || { echo "${packages[*]}" && exit 0; }
 
 # The names that installed packages provide besides their own: a nodejs that brings its own npm
 # provides npm (and conflicts with Debian's npm package), and npm is then no missing package.

@@ -12,25 +12,33 @@ set -euo pipefail
 [ $# -gt 0 ] || set -- README.md docs/*.md
 awk '
   function flush() { if (command != "") print FILENAME "\t" at "\t" command; command = "" }
-  # Whether a line of text is a list item, or a line of one, which an indented line goes on.
-  function in_list(line) { return line ~ /^ *([-*+]|[0-9]+[.)]) / || line ~ /^  +[^ ]/ }
-  FNR == 1 { code = 0; fence = 0; blank = 1; last = ""; why = ""; command = "" }
+  FNR == 1 { code = 0; fence = 0; blank = 1; indent = 0; why = ""; command = "" }
   fence { if ($0 ~ /^ *```/) fence = 0; next }
   /^ *```/ { fence = 1; code = 0; why = ""; next }
   /^[[:space:]]*$/ { blank = 1; next }
-  /^    / && (code || (blank && !in_list(last))) {
-    if (!code && why != "") print FILENAME "\t" FNR "\t-\t" why
-    code = 1; blank = 0
+  # A code block begins after a blank line, four columns in from the text it stands in: the
+  # page, or the list item above it.
+  {
+    lead = match($0, /[^ ]/) - 1
+    if (code && lead < block) code = 0
+    if (!code && blank && lead >= indent + 4) { code = 1; block = indent + 4 }
+  }
+  code {
+    if (block_start == 0 && why != "") print FILENAME "\t" FNR "\t-\t" why
+    block_start = 1; blank = 0
     if (why != "") next
-    line = $0; sub(/^    /, "", line)
+    line = substr($0, block + 1)
     if (command == "") at = FNR
     else line = " " line
     if (line ~ /\\$/) { command = command substr(line, 1, length(line) - 1); next }
     command = command line; flush(); next
   }
   {
-    if (code) why = ""
-    code = 0; blank = 0; last = $0
+    if (block_start) why = ""
+    block_start = 0; blank = 0
+    # The text of a list item begins after its marker; its lines that follow go on it.
+    if (match($0, /^ *([-*+]|[0-9]+[.)]) +/)) indent = RLENGTH
+    else if (lead == 0) indent = 0
     if (match($0, /^<!-- not on Debian: .* -->$/)) why = substr($0, 21, length($0) - 24)
     else if ($0 !~ /^<!--/) why = ""
   }
