@@ -39,10 +39,17 @@ programs=(
 
 echo "=== machine"
 # (What the machine is only describes it: where lscpu cannot tell, as without /sys, it is left out.)
-{ lscpu || true; } | sed -n 's/^Model name: *//p; s/^CPU(s): */CPUs: /p'
+{ lscpu || true; } |
+  sed -n 's/^Model name: *//p; s/^CPU(s): */CPUs: /p; s/^Thread(s) per core: */Threads per core: /p'
 echo "CPUs allowed: $(nproc); load: $(cut -d' ' -f1-3 /proc/loadavg)"
+system=$(. /etc/os-release && echo "$PRETTY_NAME")
+compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$b/CMakeCache.txt")
+echo "System: $system; compiler: $("$compiler" --version | head -n 1); C library: $(getconf GNU_LIBC_VERSION)"
 
 echo "=== whole runs"
+large=$(stat -c %s "$work/large.txt")
+small=$(stat -c %s "$work/small.txt")
+echo "inputs: $large bytes (the largest dialogue), $small bytes (the three-grade one)"
 "$b/bench/bench_runner" "largest dialogue (count 32767)" "$rounds" "$work/large.txt" \
   "$work/out" "${programs[@]}"
 "$b/bench/bench_runner" "three-grade dialogue" $((rounds * 10)) "$work/small.txt" "$work/out" \

@@ -192,6 +192,7 @@ for file in "${files[@]}"; do
     start=$SECONDS
     verdict=passed
     run "$command" || { verdict=FAILED && file_failed=1 && failed=1; }
+    echo # (the dialogue's output ends with no line end)
     results+=("$(printf '%-7s %s (%s s)' "$verdict" "$where" $((SECONDS - start)))")
     echo "--- $where: $verdict in $((SECONDS - start)) s"
   done 4< <(cd "$source_dir" && tests/support/doc_commands.sh "$file")

@@ -25,6 +25,7 @@ exec > >(tee "$source_dir/build-logs/fresh-machine.log") 2>&1
 fresh_begin "${1:-/var/tmp/srednia-fresh}"
 fresh_root root
 echo "commit $commit of $branch, on $(date -u +%Y-%m-%d)"
+echo "this machine: $(nproc --all) cores, of which this run may use $(nproc)"
 
 echo "=== a user with sudo, and the first command"
 fresh_add_student

@@ -16,7 +16,7 @@
 #   2. where the instructions go: PROFILE.COM counts each program's instructions by address, in
 #      a run of 1000 grades and one of 2000; the difference, by function (from the linker's
 #      map), over the 1000 grades between them is what each function costs a grade.
-#   3. the sizes of both programs.
+#   3. the sizes of both programs, and of the largest dialogue's input.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 rounds=${1:-5}
@@ -132,4 +132,4 @@ done
 
 echo "=== sizes"
 printf '  %-12s %6d bytes\n' SREDNIA.COM "$(stat -c %s "$dos/SREDNIA.COM")" \
-  PLAIN.COM "$(stat -c %s "$dos/bench/dos/PLAIN.COM")"
+  PLAIN.COM "$(stat -c %s "$dos/bench/dos/PLAIN.COM")" IN.TXT "$(stat -c %s "$drive/IN.TXT")"
