@@ -220,6 +220,8 @@ for install in "${installs[@]}"; do
 done
 if [ $failed -eq 1 ]; then fresh_drop; else fresh_remove; fi
 
-echo "=== summary, commit $commit"
+echo "=== summary"
 printf '%s\n' "${results[@]}"
+count() { printf '%s\n' "${results[@]}" | grep -c "^$1 " || true; }
+echo "the commands: $(count passed) passed, $(count FAILED) FAILED, $(count left) left out, in $SECONDS s, commit $commit"
 exit $failed

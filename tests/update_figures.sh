@@ -13,9 +13,10 @@
 # The sources are the logs in build-logs/: each suite's (SUITE.log, which tests/run_all.sh writes),
 # the benchmarks' (bench, bench-dos, bench-page: bench/run.sh, bench/dos/run.sh and
 # bench/page/run.sh, written by --run below), and the fresh machine's (fresh-machine.log, which
-# tests/fresh_machine.sh writes, with the suites' logs of its run). Only the log of a run that
-# passed is read; a source with none leaves its figures as they stand, and says so. A marker whose
-# source's log does not give it is an error. Nothing is written when no figure changed.
+# tests/fresh_machine.sh writes, with the suites' logs of its run, and fresh-chapters.log, which
+# tests/fresh_chapters.sh writes). Only the log of a run that passed is read; a source with none
+# leaves its figures as they stand, and says so. A marker whose source's log does not give it is
+# an error. Nothing is written when no figure changed.
 #
 #   tests/update_figures.sh                   the figures from the logs there are
 #   tests/update_figures.sh --run NAME...     first runs the suites (80-web, 70-dos, ...) or the
@@ -133,6 +134,10 @@ figures_of() {
         /^=== summary$/ { on = 1; next }
         on && /^(passed|FAILED) +[0-9a-z-]+ +[0-9]+s$/ { print "summary\t" $0; sub(/s$/, "", $3); print "suite." $2 ".seconds\t" $3 }
         !/^(passed|FAILED) / { on = 0 }' "$log" ;;
+    fresh-chapters)
+      awk '/^the commands: [0-9]+ passed, 0 FAILED, [0-9]+ left out, in [0-9]+ s, commit [0-9a-f]+$/ {
+             print "passed\t" $3; print "left\t" $7; print "minutes\t" int(($11 + 30) / 60); print "commit\t" $NF
+           }' "$log" ;;
     *) echo "no figures known of $source" >&2; return 1 ;;
   esac
 }
@@ -141,6 +146,7 @@ figures_of() {
 passed() {
   case $1 in
     fresh-machine) grep -q '^the second command (every suite): passed in ' "$2" ;;
+    fresh-chapters) grep -q '^the commands: [0-9]* passed, 0 FAILED, ' "$2" ;;
     *) tail -n 1 "$2" | grep -qE "^(suite|benchmark) $1: passed in " ;;
   esac
 }
