@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
+# needs: debootstrap curl python3
 # Every command that README.md and the chapters (docs/*.md) tell a user to type, as
 # tests/support/doc_commands.sh finds them, run as written on a fresh Debian 12
 # (tests/support/fresh_root.sh). Not part of tests/run_all.sh: it needs root, debootstrap and the
-# network, and it takes long (tests/install_needs.sh fresh-machine installs debootstrap).
+# network, and it takes long (tests/install_needs.sh fresh-chapters installs what it needs).
 #
 #   tests/fresh_chapters.sh [DIR]     work in DIR (default /var/tmp/srednia-fresh), outside the
 #                                     source tree; SREDNIA_FRESH_CHAPTERS="dos web" tries only

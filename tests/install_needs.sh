@@ -9,7 +9,7 @@
 #     web                             the page's build, and python3 to serve it
 #     10-native, 60-windows, ...      a test suite (tests/suites/NAME.sh)
 #     bench, bench-dos, bench-page    a benchmark (bench/run.sh, bench/dos/run.sh, bench/page/run.sh)
-#     fresh-machine                   tests/fresh_machine.sh and tests/fresh_chapters.sh
+#     fresh-machine, fresh-chapters   tests/fresh_machine.sh, tests/fresh_chapters.sh
 #     screenshot                      docs/screenshot.sh
 #   tests/install_needs.sh --list [NAME...]    the packages, installed or not; installs nothing
 set -euo pipefail
@@ -27,7 +27,7 @@ script_of() {
   case $1 in
     bench) echo bench/run.sh ;;
     bench-dos | bench-page) echo "bench/${1#bench-}/run.sh" ;;
-    fresh-machine) echo tests/fresh_machine.sh ;;
+    fresh-machine | fresh-chapters) echo "tests/${1//-/_}.sh" ;;
     screenshot) echo docs/screenshot.sh ;;
     *) echo "tests/suites/$1.sh" ;;
   esac
@@ -44,7 +44,7 @@ for name in "${names[@]}"; do
     script=$(script_of "$name")
     line=$(sed -n 's/^# needs://p' "$script" 2>/dev/null) || true
     [ -n "$line" ] || {
-      echo "$name: no such suite, benchmark or build (known: ${!builds[*]}, $(basename -s .sh tests/suites/*.sh | paste -sd ' '), bench, bench-dos, bench-page, fresh-machine, screenshot)" >&2
+      echo "$name: no such suite, benchmark or build (known: ${!builds[*]}, $(basename -s .sh tests/suites/*.sh | paste -sd ' '), bench, bench-dos, bench-page, fresh-machine, fresh-chapters, screenshot)" >&2
       exit 2
     }
     read -r -a some <<<"$line"
