@@ -40,12 +40,15 @@ exec > >(tee "$source_dir/build-logs/fresh-chapters.log") 2>&1 </dev/null
 fresh_begin "${1:-/var/tmp/srednia-fresh}"
 echo "commit $commit of $branch, on $(date -u +%Y-%m-%d)"
 
+# The files as committed, and below their commands as the clone has them.
 files=()
 if [ -n "${SREDNIA_FRESH_CHAPTERS:-}" ]; then
-  for name in $SREDNIA_FRESH_CHAPTERS; do files+=("docs/${name%.md}.md"); done
+  for name in $SREDNIA_FRESH_CHAPTERS; do
+    case ${name%.md} in README) files+=(README.md) ;; *) files+=("docs/${name%.md}.md") ;; esac
+  done
 else
   files=(README.md)
-  for doc in "$source_dir"/docs/*.md; do files+=("docs/$(basename "$doc")"); done
+  mapfile -t -O 1 files < <(git -C "$source_dir" ls-tree --name-only HEAD docs/ | grep '\.md$')
 fi
 second='tests/install_needs.sh && tests/run_all.sh'
 answers=$'3\n5\n4\n4\nq'
@@ -196,7 +199,7 @@ for file in "${files[@]}"; do
     echo # (the dialogue's output ends with no line end)
     results+=("$(printf '%-7s %s (%s s)' "$verdict" "$where" $((SECONDS - start)))")
     echo "--- $where: $verdict in $((SECONDS - start)) s"
-  done 4< <(cd "$source_dir" && tests/support/doc_commands.sh "$file")
+  done 4< <(cd "$root$clone" && tests/support/doc_commands.sh "$file")
   # A root whose commands failed is kept, to be looked into.
   if [ $file_failed -eq 1 ]; then fresh_drop; else fresh_remove; fi
 done
@@ -204,7 +207,7 @@ done
 echo "=== root, with no sudo, and each install"
 fresh_root installs
 fresh_enter root "git clone -q -b $branch /tmp/srednia.bundle srednia"
-mapfile -t installs < <(cd "$source_dir" && tests/support/doc_commands.sh "${files[@]}" |
+mapfile -t installs < <(cd "$root/root/srednia" && tests/support/doc_commands.sh "${files[@]}" |
   cut -f 3 | sed -n 's/^\(tests\/install_needs\.sh[^&;|]*\).*/\1/p' | sed 's/ *$//' | sort -u)
 for install in "${installs[@]}"; do
   echo "--- $install"

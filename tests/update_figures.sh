@@ -55,8 +55,8 @@ figures_of() {
               s/^  ratio SREDNIA.COM \/ PLAIN.COM.*: \([0-9.]*x\)$/bench.ratio\t\1/p
               s/^=== the largest dialogue .*, \([0-9]*\) rounds$/bench.rounds\t\1/p' "$log" | thousands ;;
     90-portability)
-      sed -n 's/^zig \([^ ,]*\), installed .*/zig.version\t\1/p
-              s/^zig .*, installed in .*, \([0-9]*\) MB$/zig.mb\t\1/p
+      sed -n 'h; s/^zig \([^ ,]*\), installed .*/zig.version\t\1/p
+              g; s/^zig .*, installed in .*, \([0-9]*\) MB$/zig.mb\t\1/p
               s/^\([a-z0-9_-]*\), built in [^:]*: [^,]*, \([0-9]*\) bytes: .*/\1.bytes\t\2/p' "$log" |
         thousands ;;
     30-verify)
