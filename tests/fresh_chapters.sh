@@ -207,8 +207,9 @@ done
 echo "=== root, with no sudo, and each install"
 fresh_root installs
 fresh_enter root "git clone -q -b $branch /tmp/srednia.bundle srednia"
+# Each once, the one of every suite last, so that the others find something to install.
 mapfile -t installs < <(cd "$root/root/srednia" && tests/support/doc_commands.sh "${files[@]}" |
-  cut -f 3 | sed -n 's/^\(tests\/install_needs\.sh[^&;|]*\).*/\1/p' | sed 's/ *$//' | sort -u)
+  cut -f 3 | sed -n 's/^\(tests\/install_needs\.sh[^&;|]*\).*/\1/p' | sed 's/ *$//' | sort -ur)
 for install in "${installs[@]}"; do
   echo "--- $install"
   start=$SECONDS
