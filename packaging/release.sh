@@ -49,9 +49,10 @@ out=${out:-$top/dist}
 
 version=$(sed -n 's/^project(srednia VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || fail "no version in CMakeLists.txt's project()"
-# Nothing of this machine's settings or clock in the files.
+# Nothing of this machine's settings or clock in the files (in a locale that every Debian has,
+# which takes the folder's name in UTF-8).
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
-export SOURCE_DATE_EPOCH LC_ALL=C TZ=UTC
+export SOURCE_DATE_EPOCH LC_ALL=C.UTF-8 TZ=UTC
 umask 022
 commit=$(git rev-parse --short HEAD)
 echo "srednia $version, commit $commit of $(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC')"
