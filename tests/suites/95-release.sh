@@ -55,13 +55,16 @@ tests/npm_packages.sh web build-web/test-npm >/dev/null
 modules=$top/build-web/test-npm/node_modules
 echo "zig and the page tests' npm packages: $(seconds "$start")"
 
-# The dialogue's text, for what the runs must write.
+# The dialogue's text, for what the runs must write, and the terminal scenarios that the page's
+# tests type, from the headers that define them.
 text=$area/dialogue_text
 for kind in sh js; do
   cmake -DTEMPLATE=tests/support/dialogue_text.$kind.in -DOUTPUT="$text.$kind" \
     -P tests/support/dialogue_text.cmake
 done
 . "$text.sh"
+c++ -std=c++20 -Itests tests/support/write_terminal_scenarios.cpp -o "$area/write_terminal_scenarios"
+"$area/write_terminal_scenarios" "$area/terminal_scenarios.js"
 
 # --- Two releases, from two clones ---
 
@@ -269,8 +272,9 @@ dos_zip() (
   printf '3\r\n5\r\n4\r\n4\r\n' >"$drive/I.TXT"
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox -noconsole -conf tests/dos/dosbox.conf \
     -c "mount c \"$drive\"" -c "c:" -c "BIN\\SREDNIA <I.TXT >O.TXT" \
-    -c "IF ERRORLEVEL 1 ECHO 1 >R.TXT" -c exit >/dev/null
-  [ ! -e "$drive/R.TXT" ] || { echo "BIN\\SREDNIA ended with errorlevel 1"; return 1; }
+    -c "if not errorlevel 1 echo 0 >>R.TXT" -c "if errorlevel 1 echo 1 >>R.TXT" -c exit >/dev/null
+  # DOSBox makes the file of a redirection even where the condition is false: the digit says.
+  grep -q 0 "$drive/R.TXT" || { echo "BIN\\SREDNIA did not end with errorlevel 0"; return 1; }
   cmp <(dialogue_line_end='\r\n' && dialogue 3 4.333333) "$drive/O.TXT" ||
     { echo "BIN\\SREDNIA wrote another dialogue:"; od -c "$drive/O.TXT" | tail -n 4; return 1; }
 )
