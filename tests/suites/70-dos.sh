@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# needs: cmake make g++ clang lld-14 llvm-14 libgtest-dev dosbox mtools
+# needs: cmake make g++ clang lld-14 llvm-14 libgtest-dev dosbox mtools python3
 # The DOS build (SREDNIA.COM, its package, the programs its tests run inside DOS and those of its
 # benchmark), checked for what DOSBox and a 386 can run, then its tests: the host-side ones in a
 # native build made for them, which run DOSBox headless (no window, no sound) on drives of their
