@@ -9,25 +9,30 @@
 #                                     source tree; SREDNIA_FRESH_CHAPTERS="dos web" tries only
 #                                     docs/dos.md and docs/web.md
 #
-# Each file in a root of its own, as a user "student" who may use sudo, in a clone of the
+# Each file in a root of its own, as a user "student" who may use sudo, with a clone of the
 # committed branch in its home: its commands one after the other, in the file's order, each by
-# bash from the top of the clone, with nothing on standard input, within an hour; each must end
-# with status 0. Those that start the program, a window or a server are run so:
-#   ... build-release/srednia, wine ... srednia.exe, ... srednia-node.js
+# bash, with nothing on standard input, within an hour; each must end with status 0. Each starts
+# in the folder the one before it left, as in one shell, the first at the top of the clone; for
+# docs/install.md, in ~/Downloads, which holds a release of the commit as a user downloads it
+# (made by packaging/release.sh on this machine: tests/install_needs.sh 95-release). VERSION in a
+# command is the project's version. Those that start the program, a window or a server, or ask:
+#   ... build-release/srednia, srednia, wine ... srednia.exe, ... srednia-node.js
 #                       the answers 3, 5, 4, 4 and a key on standard input; the dialogue must be
 #                       in the output (CR LF or LF)
+#   ... apt-get ...     Y on standard input, a user's answer to its question
 #   ... dosbox ... (a DOSBox window, with no -c exit)
 #                       headless (SDL's dummy drivers): once the emulated text screen (DOSBox's
 #                       memory, read from /proc) holds the title and the count prompt, it is ended
 #   ... python3 -m http.server ... 8000
-#                       run until http://127.0.0.1:8000/ serves the built index.html and
-#                       srednia.wasm byte for byte, then ended (port 8000 must be free here)
+#                       run until http://127.0.0.1:8000/ serves the index.html and srednia.wasm
+#                       of the folder it serves byte for byte, then ended (port 8000 must be free
+#                       here)
 #   cat build-dos/OUT.TXT          the dialogue must be in it, CR LF
 #   mcopy -i freedos.img@@32256 .. onto a stand-in for the user's FreeDOS disk image: a FAT file
 #                                  system 32256 bytes in, made before it, which must then hold it
 # and after some the result is tried: the program installed by the Debian package or into
 # ~/.local must run the dialogue. The README's second command (every suite), where a file gives
-# it, is tests/fresh_machine.sh's, and left out here; a block marked "not on Debian" is left out.
+# it, is tests/fresh_machine.sh's, and left out here; so is a block marked "not tried".
 #
 # Then, in a root without sudo, as root: each tests/install_needs.sh that begins a command, after
 # which the same must find nothing missing.
@@ -117,37 +122,69 @@ dosbox_shows_prompt() {
 }
 
 site_served() {
-  local site=$root$clone/build-web/site file
+  local file
   for file in index.html srednia.wasm; do
-    curl -sf "http://127.0.0.1:8000/$file" 2>/dev/null | cmp -s - "$site/$file" || return 1
+    curl -sf "http://127.0.0.1:8000/$file" 2>/dev/null | cmp -s - "$root$served/$file" || return 1
   done
 }
 
 # runs_dialogue: standard input holds the output of a run of the dialogue.
 runs_dialogue() { [[ "$(tr -d '\r')" == *"$dialogue"* ]]; }
 
-# as_student COMMAND: COMMAND run as the student from the top of the clone, its output shown
-# and kept in $out.
-as_student() { fresh_enter student "cd srednia && $1" 2>&1 | tee "$out"; }
+# in_shell COMMAND: COMMAND as the student types it into the shell of a chapter: in the folder
+# that the commands before it left ($folder), which it leaves for the next (/tmp/fresh-folder).
+in_shell() {
+  printf 'cd %q && {\n%s\n}; status=$?; pwd >/tmp/fresh-folder; exit $status' "$folder" "$1"
+}
+
+# as_student COMMAND: COMMAND run so, its output shown and kept in $out.
+as_student() {
+  local status
+  rm -f "$root/tmp/fresh-folder"
+  fresh_enter student "$(in_shell "$1")" 2>&1 | tee "$out"
+  status=${PIPESTATUS[0]}
+  [ ! -s "$root/tmp/fresh-folder" ] || folder=$(cat "$root/tmp/fresh-folder")
+  return "$status"
+}
+
+# starts_program COMMAND: whether the last command of COMMAND is the program (build-release/srednia,
+# srednia, wine ... srednia.exe, srednia-node.js), with nothing after it.
+starts_program() {
+  local word words plain=${1%% #*}
+  read -r -a words <<<"${plain##*&&}"
+  for word in "${words[@]}"; do
+    case $word in *=* | wine) continue ;; esac
+    [ "$word" = "${words[-1]}" ] || return 1
+    case ${word##*/} in srednia | srednia.exe | srednia-node.js) return 0 ;; *) return 1 ;; esac
+  done
+  return 1
+}
 
 # run COMMAND: COMMAND exercised as its kind needs.
 run() {
   local command=$1
+  if starts_program "$command"; then
+    printf '%s' "$answers" | as_student "$command" || return 1
+    runs_dialogue <"$out" || { echo "(the dialogue is not in its output)" && return 1; }
+    return 0
+  fi
   case $command in
-    *build-release/srednia | *'wine build-windows/srednia.exe' | *srednia-node.js)
-      printf '%s' "$answers" | as_student "$command" || return 1
-      runs_dialogue <"$out" || { echo "(the dialogue is not in its output)" && return 1; } ;;
     *'dosbox -'*' -c exit'*)
       as_student "$command" </dev/null || return 1 ;;
     *'dosbox -'*)
-      in_background "export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy; cd srednia && $command" \
+      in_background "export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy; $(in_shell "$command")" \
         dosbox_shows_prompt || return 1 ;;
     *'python3 -m http.server'*)
       if (exec 3<>/dev/tcp/127.0.0.1/8000) 2>/dev/null; then
         echo "(port 8000 is taken on this machine: the server cannot be tried)"
         return 1
       fi
-      in_background "cd srednia && $command" site_served || return 1 ;;
+      served=$folder
+      [[ ! $command =~ --directory\ +([^ ]+) ]] || served=$folder/${BASH_REMATCH[1]}
+      in_background "$(in_shell "$command")" site_served || return 1 ;;
+    *'apt-get '*)
+      # The question apt-get may ask, answered as a user at a terminal answers it.
+      printf 'Y\n' | as_student "$command" || return 1 ;;
     'cat build-dos/OUT.TXT')
       as_student "$command" </dev/null || return 1
       grep -q $'\r$' "$out" && runs_dialogue <"$out" ||
@@ -163,13 +200,24 @@ run() {
   esac
   # What was installed, tried.
   case $command in
-    *'apt-get install ./build-deb/srednia_'*)
+    *'apt-get install ./'*srednia_*.deb)
       printf '%s' "$answers" | fresh_enter student srednia >"$out" 2>&1
       runs_dialogue <"$out" || { echo "(the installed srednia does not run the dialogue)" && return 1; } ;;
     *'--prefix ~/.local')
       printf '%s' "$answers" | fresh_enter student .local/bin/srednia >"$out" 2>&1
       runs_dialogue <"$out" || { echo "(~/.local/bin/srednia does not run the dialogue)" && return 1; } ;;
   esac
+}
+
+# The files of a release of this commit, as a user downloads them (for docs/install.md): made
+# once by packaging/release.sh, on this machine, from a clone of its own.
+release_files() {
+  [ -z "${release:-}" ] || return 0
+  release=$work/release
+  rm -rf "$work/release-clone" "$release"
+  git clone -q -b "$branch" "$work/srednia.bundle" "$work/release-clone"
+  (cd "$work/release-clone" && packaging/release.sh --out "$release") >"$work/release.log" 2>&1 ||
+    { tail -n 30 "$work/release.log" && echo "(packaging/release.sh failed)" && return 1; }
 }
 
 fresh_limit=3600
@@ -179,12 +227,25 @@ for file in "${files[@]}"; do
   fresh_root "$name"
   fresh_add_student
   fresh_enter student "git clone -q -b $branch /tmp/srednia.bundle srednia"
+  version=$(sed -n 's/^project(srednia VERSION \([0-9.]*\).*/\1/p' "$root$clone/CMakeLists.txt")
+  folder=$clone
   file_failed=0
+  if [ "$file" = docs/install.md ]; then
+    # What it installs is a release's files, in the folder they were downloaded into.
+    folder=/home/student/Downloads
+    if release_files; then
+      mkdir -p "$root$folder" && cp "$release"/* "$root$folder/" &&
+        chown -R --reference="$root/home/student" "$root$folder"
+    else
+      file_failed=1 && failed=1
+    fi
+  fi
   while IFS=$'\t' read -r -u 4 _ at command why; do
     where="$file:$at"
+    command=${command//VERSION/$version}
     if [ "$command" = - ]; then
-      echo "--- $where: not on Debian ($why)"
-      results+=("$(printf '%-7s %s' left "$where, not on Debian")")
+      echo "--- $where: not tried ($why)"
+      results+=("$(printf '%-7s %s' left "$where, not tried: $why")")
       continue
     fi
     if [ "$command" = "$second" ]; then

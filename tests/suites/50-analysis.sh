@@ -67,8 +67,8 @@ while IFS=$'\t' read -r where sudo program args; do
         finding="tests/install_needs.sh does not know ${words[*]}" ;;
   esac
   case $program in
-    build*/* | /* | '~'/*) ;;
-    */*) [ -x "$program" ] || finding="$program: no such script in the tree" ;;
+    build*/* | ./*) ;;
+    */*) [ ! -d "${program%%/*}" ] || [ -x "$program" ] || finding="$program: no such script in the tree" ;;
   esac
   if [ "$program" = cmake ] || [ "$program" = ctest ]; then
     kind=configure

@@ -3,9 +3,10 @@
 # blocks (fenced blocks show output), a line ended by a backslash joined with the next, one a
 # line:
 #
-#   FILE<TAB>LINE<TAB>COMMAND            a command to be run on Debian, in the order of the file
-#   FILE<TAB>LINE<TAB>-<TAB>WHY          a block that is not: the comment
-#                                        <!-- not on Debian: WHY --> stands on a line before it
+#   FILE<TAB>LINE<TAB>COMMAND            a command to be tried on Debian, in the order of the file
+#   FILE<TAB>LINE<TAB>-<TAB>WHY          a block that is not (for another system, or for a
+#                                        machine's own hardware): the comment
+#                                        <!-- not tried: WHY --> stands on a line before it
 #
 #   tests/support/doc_commands.sh [FILE...]      (from the top of the source tree; default all)
 set -euo pipefail
@@ -39,7 +40,7 @@ awk '
     # The text of a list item begins after its marker; its lines that follow go on it.
     if (match($0, /^ *([-*+]|[0-9]+[.)]) +/)) indent = RLENGTH
     else if (lead == 0) indent = 0
-    if (match($0, /^<!-- not on Debian: .* -->$/)) why = substr($0, 21, length($0) - 24)
-    else if ($0 !~ /^<!--/) why = ""
+    if ($0 ~ /^ *<!-- not tried: .* -->$/) { why = $0; sub(/^ *<!-- not tried: /, "", why); sub(/ -->$/, "", why) }
+    else if ($0 !~ /^ *<!--/) why = ""
   }
 ' "$@"
