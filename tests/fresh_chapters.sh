@@ -12,8 +12,8 @@
 # Each file in a root of its own, as a user "student" who may use sudo, with a clone of the
 # committed branch in its home: its commands one after the other, in the file's order, each by
 # bash, with nothing on standard input, within an hour; each must end with status 0. Each starts
-# in the folder the one before it left, as in one shell, the first at the top of the clone; for
-# docs/install.md, in ~/Downloads, which holds a release of the commit as a user downloads it
+# in the folder the one before it left, as in one shell, the first of each section (a heading) at
+# the top of the clone; for docs/install.md, in ~/Downloads, which holds a release of the commit as a user downloads it
 # (made by packaging/release.sh on this machine: tests/install_needs.sh 95-release). VERSION in a
 # command is the project's version. Those that start the program, a window or a server, or ask:
 #   ... build-release/srednia, srednia, wine ... srednia.exe, ... srednia-node.js
@@ -94,14 +94,19 @@ EOF
 }
 
 # in_background COMMAND PROBE: COMMAND run as the student in the background, PROBE (a function,
-# given the PID of the run) called every two seconds until it succeeds, then the run ended.
-# Fails if the run ends first, or within the time limit.
+# given the PID of the run) called every two seconds while it returns 1 (not yet), then the run
+# ended. Fails if the run ends first, if PROBE returns more than 1 (what it waits for cannot
+# come), or at the time limit.
 in_background() {
-  local command=$1 probe=$2 run status=1 start=$SECONDS
+  local command=$1 probe=$2 run status=1 verdict start=$SECONDS
+  probe_since=
   fresh_enter student "$command" </dev/null >"$out" 2>&1 &
   run=$!
   while kill -0 "$run" 2>/dev/null && ((SECONDS - start < fresh_limit)); do
-    if "$probe" "$run"; then status=0 && break; fi
+    verdict=0
+    "$probe" "$run" || verdict=$?
+    [ $verdict -ne 0 ] || { status=0 && break; }
+    [ $verdict -eq 1 ] || break
     sleep 2
   done
   # The namespace's processes end with the unshare that made it; the shell that waits for that
@@ -113,18 +118,29 @@ in_background() {
   return $status
 }
 
+# waited_long: whether what a probe waits for has been there for half a minute ($probe_since).
+waited_long() {
+  probe_since=${probe_since:-$SECONDS}
+  ((SECONDS - probe_since > 30))
+}
+
 dosbox_shows_prompt() {
   local pid
   for pid in $(descendants "$1"); do
-    [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = dosbox ] && shows_prompt "$pid" && return 0
+    [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = dosbox ] || continue
+    shows_prompt "$pid" && return 0
+    waited_long && { echo "(DOSBox runs, but its screen does not show the prompt)" && return 2; }
   done
   return 1
 }
 
 site_served() {
   local file
+  curl -s -o /dev/null "http://127.0.0.1:8000/" || return 1
   for file in index.html srednia.wasm; do
-    curl -sf "http://127.0.0.1:8000/$file" 2>/dev/null | cmp -s - "$root$served/$file" || return 1
+    curl -sf "http://127.0.0.1:8000/$file" 2>/dev/null | cmp -s - "$root$served/$file" && continue
+    waited_long && { echo "(the server answers, but not with $served/$file)" && return 2; }
+    return 1
   done
 }
 
@@ -228,21 +244,24 @@ for file in "${files[@]}"; do
   fresh_add_student
   fresh_enter student "git clone -q -b $branch /tmp/srednia.bundle srednia"
   version=$(sed -n 's/^project(srednia VERSION \([0-9.]*\).*/\1/p' "$root$clone/CMakeLists.txt")
-  folder=$clone
+  top=$clone
   file_failed=0
   if [ "$file" = docs/install.md ]; then
     # What it installs is a release's files, in the folder they were downloaded into.
-    folder=/home/student/Downloads
+    top=/home/student/Downloads
     if release_files; then
-      mkdir -p "$root$folder" && cp "$release"/* "$root$folder/" &&
-        chown -R --reference="$root/home/student" "$root$folder"
+      mkdir -p "$root$top" && cp "$release"/* "$root$top/" &&
+        chown -R --reference="$root/home/student" "$root$top"
     else
       file_failed=1 && failed=1
     fi
   fi
+  folder=$top
   while IFS=$'\t' read -r -u 4 _ at command why; do
     where="$file:$at"
     command=${command//VERSION/$version}
+    # Each section is a case of its own, begun where the file begins.
+    if [ "$command" = '#' ]; then folder=$top && continue; fi
     if [ "$command" = - ]; then
       echo "--- $where: not tried ($why)"
       results+=("$(printf '%-7s %s' left "$where, not tried: $why")")

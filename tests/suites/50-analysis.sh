@@ -83,7 +83,7 @@ while IFS=$'\t' read -r where sudo program args; do
 done < <(tests/support/doc_commands.sh | awk -F'\t' '
   # Each simple command of a command, cut at &&, ||, ; and | outside quotes and ended by a
   # comment: "sudo" or "-", the program, its arguments (assignments before it dropped).
-  $3 != "-" {
+  $3 != "-" && $3 != "#" {
     text = $3; piece = ""; quote = ""
     for (i = 1; i <= length(text) + 1; i++) {
       c = substr(text, i, 1); two = substr(text, i, 2)

@@ -7,6 +7,7 @@
 #   FILE<TAB>LINE<TAB>-<TAB>WHY          a block that is not (for another system, or for a
 #                                        machine's own hardware): the comment
 #                                        <!-- not tried: WHY --> stands on a line before it
+#   FILE<TAB>LINE<TAB>#<TAB>HEADING      a section's heading: what follows is another case
 #
 #   tests/support/doc_commands.sh [FILE...]      (from the top of the source tree; default all)
 set -euo pipefail
@@ -37,6 +38,7 @@ awk '
   {
     if (block_start) why = ""
     block_start = 0; blank = 0
+    if ($0 ~ /^#+ /) print FILENAME "\t" FNR "\t#\t" $0
     # The text of a list item begins after its marker; its lines that follow go on it.
     if (match($0, /^ *([-*+]|[0-9]+[.)]) +/)) indent = RLENGTH
     else if (lead == 0) indent = 0
