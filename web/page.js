@@ -191,8 +191,8 @@
       // The rows as the log reads them, and the cursor's row.
       screen() {
         return {
-          rows: rows.map((row) => ({text: row.text.replace(/ +$/, ''), full: row.text.padEnd(columns),
-                                    wrapped: row.wrapped})),
+          rows: rows.map((row) => ({text: row.text.replace(/ +$/, ''),
+                                    full: row.text.padEnd(columns), wrapped: row.wrapped})),
           cursorY: y,
         };
       },
@@ -220,12 +220,11 @@
     const fitted = fittedFont(terminal.cols);
     const screen = terminal.element.querySelector('.xterm-screen');
     if (!fitted || !screen) return;
+    const fits = () => screen.offsetWidth <= fitted.width && screen.offsetHeight <= fitted.height;
     terminal.options.fontSize = fitted.size;
-    for (let tries = 0; tries < 10 && terminal.options.fontSize > kSmallestFont &&
-                        (screen.offsetWidth > fitted.width || screen.offsetHeight > fitted.height);
-         ++tries) {
-      terminal.options.fontSize = Math.max(kSmallestFont,
-                                           Math.round((terminal.options.fontSize - 0.1) * 20) / 20);
+    for (let tries = 0; tries < 10 && !fits() && terminal.options.fontSize > kSmallestFont; ++tries) {
+      terminal.options.fontSize =
+          Math.max(kSmallestFont, Math.round((terminal.options.fontSize - 0.1) * 20) / 20);
     }
   }
 
@@ -311,7 +310,8 @@
         document.head.append(element);
       });
       terminalLoaded = Promise.all([
-        loaded(Object.assign(document.createElement('link'), {rel: 'stylesheet', href: 'xterm.css'})),
+        loaded(Object.assign(document.createElement('link'),
+                             {rel: 'stylesheet', href: 'xterm.css'})),
         loaded(Object.assign(document.createElement('script'), {src: 'xterm.js'})),
       ]).then(openTerminal);
       terminalLoaded.catch((error) => failed(error));

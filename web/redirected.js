@@ -268,8 +268,8 @@
             ...context('Expected', expected, at), ...context('Found', found, at));
       }
     } catch (error) {
-      checkResult.replaceChildren(paragraph(null, 'The check could not be made: ' +
-                                                  (error instanceof Unread ? error.message : error)));
+      const why = error instanceof Unread ? error.message : error;
+      checkResult.replaceChildren(paragraph(null, 'The check could not be made: ' + why));
     }
     // The verdict in view, where the result begins; the result is a live region, which says it.
     checkResult.scrollIntoView({block: 'nearest'});

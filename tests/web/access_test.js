@@ -198,6 +198,52 @@ test('a screen reader is given the dialogue: each prompt as it asks, the answers
   await close(page);
 });
 
+// A line that the screen wraps over two rows is one line of the log, and a line stays in the log
+// once the screen has scrolled it away: a dialogue longer than the screen is read out to its end.
+test('the log has each line whole, wrapped at 40 columns, and the lines scrolled off the screen',
+     async () => {
+  const page = await open({viewport: {width: 390, height: 844, isMobile: true, hasTouch: true},
+                           columns: 40, asking: false});
+  const logEnds = (line) => page.waitForFunction((line) => {
+    const last = document.querySelector('[role=log]').lastElementChild;
+    return last !== null && last.textContent === line;
+  }, {timeout: 5000}, line);
+  await expectAsks(page, promptFor(0));
+  await logEnds(promptFor(0));
+  await page.evaluate(() => {
+    window.added = [];
+    new MutationObserver((changes) => {
+      for (const change of changes) {
+        for (const node of change.addedNodes) window.added.push(node.textContent);
+      }
+    }).observe(document.querySelector('[role=log]'), {childList: true});
+  });
+  await page.click('#terminal');
+  await page.keyboard.type('3 5 4 4');
+  await press(page, ['Enter']);
+  const mean = rows('{1}{2}{3}{mean}4.333333');
+  await expectLog(page, kTitle.concat(rows('{count}3 5 4 4'), mean), mean);
+  await press(page, ['k']);
+  await expectState(page, 'ended');
+  // 30 grades: the title, the count, 30 grades and the mean are 34 rows, on a screen of 25. Each
+  // answer is typed once the log has its prompt.
+  await page.evaluate(() => window.added.splice(0));
+  await page.click('#again');
+  const grades = Array.from({length: 30}, (_, i) => String(i % 5 + 1));
+  const answers = ['30'].concat(grades);
+  for (let i = 0; i < answers.length; ++i) {
+    await expectAsks(page, promptFor(i));
+    await logEnds(promptFor(i));
+    await typeAnswer(page, answers[i], null);
+  }
+  const end = dialogue.meanLabel + '3';
+  await expectLog(page, kTitle.concat(answers.map((answer, i) => promptFor(i) + answer), [end]),
+                  kTitle.concat(answers.map((answer, i) => promptFor(i)), [end]));
+  await press(page, ['k']);
+  await expectState(page, 'ended');
+  await close(page);
+});
+
 test('every control has a name, and every status the page changes is announced', async () => {
   const page = await open();
   await page.click('#redirect');

@@ -61,7 +61,8 @@ function layoutOf(page) {
 const kLegible = 12;
 
 const smallPhone = {width: 320, height: 568, isMobile: true, hasTouch: true, deviceScaleFactor: 2};
-const largePhone = {width: 412, height: 915, isMobile: true, hasTouch: true, deviceScaleFactor: 2.6};
+const largePhone = {width: 412, height: 915, isMobile: true, hasTouch: true,
+                    deviceScaleFactor: 2.6};
 const onItsSide = {width: 844, height: 390, isMobile: true, hasTouch: true, deviceScaleFactor: 2};
 const screens = [
   {name: 'a small phone', viewport: smallPhone, columns: 40},

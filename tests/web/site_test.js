@@ -243,11 +243,11 @@ function printedWords(pdf) {
     fs.writeFileSync(path.join(dir, 'page.pdf'), pdf);
     const html = execFileSync('pdftotext', ['-bbox', path.join(dir, 'page.pdf'), '-'],
                               {encoding: 'utf8'});
-    const pages = [...html.matchAll(/<page width="([\d.]+)" height="([\d.]+)">([\s\S]*?)<\/page>/g)];
+    const pages = html.matchAll(/<page width="([\d.]+)" height="([\d.]+)">([\s\S]*?)<\/page>/g);
     const words = [];
     for (const [, width, height, body] of pages) {
       for (const [, xMin, yMin, xMax, yMax, word] of body.matchAll(
-          /<word xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">([^<]*)<\/word>/g)) {
+          /<word xMin="([^"]+)" yMin="([^"]+)" xMax="([^"]+)" yMax="([^"]+)">([^<]*)</g)) {
         words.push({word: word.replace(/&amp;/g, '&').replace(/&lt;/g, '<').replace(/&gt;/g, '>')
                       .replace(/&quot;/g, '"').replace(/&#39;/g, "'"),
                     inside: Number(xMin) >= 0 && Number(xMax) <= Number(width) &&
@@ -283,7 +283,8 @@ for (const viewport of [{width: 2560, height: 1440}, {width: 1280, height: 800},
     let from = 0;
     for (const row of dialogueRows) {
       const at = text.indexOf(row.split(' ').join(' '), from);
-      assert.ok(at >= 0, `the printed page lacks the row ${row}, after ${text.slice(from, from + 80)}`);
+      assert.ok(at >= 0, `the printed page lacks the row ${row} after: ` +
+                         text.slice(from, from + 80));
       from = at + row.length;
     }
     // The output, every byte of it but its blanks and line ends, which the printed page has as
@@ -309,8 +310,9 @@ for (const viewport of [{width: 2560, height: 1440}, {width: 1280, height: 800},
       }
       return [...found];
     });
-    assert.deepEqual(colours.filter((colour) => !/^rgb\(0, 0, 0\) on (rgb\(255, 255, 255\)|rgba\(0, 0, 0, 0\))$/.test(colour)),
-                     [], 'text printed in other colours than black on white');
+    const blackOnWhite = /^rgb\(0, 0, 0\) on (rgb\(255, 255, 255\)|rgba\(0, 0, 0, 0\))$/;
+    assert.deepEqual(colours.filter((colour) => !blackOnWhite.test(colour)), [],
+                     'text printed in other colours than black on white');
     await close(page);
   });
 }
