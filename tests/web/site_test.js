@@ -40,21 +40,27 @@ test('opened as a file, the page says in words how to serve it', async () => {
   await close(page);
 });
 
-test('while the program loads, the page says so, and the program runs once it is loaded',
-     async () => {
+// A new page whose requests for the files that `held` matches wait until release() is called.
+async function holdingBack(held) {
   const page = await served.chromium.browser.newPage();
   await page.setRequestInterception(true);
   let release = null;
-  const held = new Promise((resolve) => {
+  const released = new Promise((resolve) => {
     release = resolve;
   });
   page.on('request', (request) => {
-    if (request.url().endsWith('/srednia.wasm')) {
-      held.then(() => request.continue());
+    if (held.test(request.url())) {
+      released.then(() => request.continue());
     } else {
       request.continue();
     }
   });
+  return {page, release};
+}
+
+test('while the program loads, the page says so, and the program runs once it is loaded',
+     async () => {
+  const {page, release} = await holdingBack(/\/srednia\.wasm$/);
   await page.goto(served.server.url, {waitUntil: 'load'});
   await pause(300);
   const loading = () => page.evaluate(() => ({
@@ -166,19 +172,7 @@ test('the note for someone new says what the prompts mean and what a typed 4.5 d
 // what is typed meanwhile reaches the program once the terminal has come. Held back here by the
 // test.
 test('the count prompt is shown at the cursor before the terminal has loaded', async () => {
-  const page = await served.chromium.browser.newPage();
-  await page.setRequestInterception(true);
-  let release = null;
-  const held = new Promise((resolve) => {
-    release = resolve;
-  });
-  page.on('request', (request) => {
-    if (/\/xterm\.(js|css)$/.test(request.url())) {
-      held.then(() => request.continue());
-    } else {
-      request.continue();
-    }
-  });
+  const {page, release} = await holdingBack(/\/xterm\.(js|css)$/);
   await page.goto(served.server.url, {waitUntil: 'domcontentloaded'});
   // What the page shows in the terminal's frame: its text, row by row, and where the cursor is.
   const shown = () => page.evaluate(() => {
