@@ -276,7 +276,7 @@
       if (srednia.state !== 'running' || event.ctrlKey || event.altKey || event.metaKey) return;
       if (named[event.key]) {
         event.preventDefault();
-        keep(named[event.key]);
+        early.push(named[event.key]);
       }
     });
     box.addEventListener('beforeinput', (event) => {
@@ -286,20 +286,17 @@
         return;
       }
       if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
-        keep('\r');
+        early.push('\r');
       } else if (event.inputType === 'insertText' && event.data) {
-        keep(event.data.replace(/\r?\n/g, '\r'));
+        early.push(event.data.replace(/\r?\n/g, '\r'));
       }
     });
     frame.append(box);
     return box;
   }
-  function keep(data) {
-    early.push(data);
-  }
 
-  // Fetches the terminal's code and its style, once the program has come; gives the terminal,
-  // made and opened in the frame.
+  // Fetches the terminal's code and its style, once the program has come, and opens the terminal
+  // in the frame.
   let terminalLoaded = null;
   function loadTerminal() {
     if (!terminalLoaded) {
@@ -316,7 +313,6 @@
       ]).then(openTerminal);
       terminalLoaded.catch((error) => failed(error));
     }
-    return terminalLoaded;
   }
 
   function openTerminal() {
