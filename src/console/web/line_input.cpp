@@ -34,7 +34,7 @@ class PageTerminal final : public LineTerminal {
     settings.characters.quit = 28;      // Ctrl+\ (backslash)
     return settings;
   }
-  std::size_t width() override { return kWidth; }
+  std::size_t width() override { return columns(); }
   void signal_key(LineEnd key) override {
     srednia_signal(key == LineEnd::interrupt ? kSigint : kSigquit);
   }
