@@ -160,9 +160,14 @@ source_tarball() (
 check "$name.tar.gz" "unpacked without git into a folder with a blank, built and run by the README's first command" source_tarball
 
 # What takes a root of its own (chroot, and dpkg's checks of who installs) runs, for a user who is
-# not root, as the root of a user namespace of its own.
+# not root, as the root of a user namespace of its own; and a user's PATH has no sbin folders,
+# where chroot and the programs dpkg runs are.
 as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(unshare --map-root-user)
+if [ "$(id -u)" -ne 0 ]; then
+  as_root=(unshare --map-root-user)
+  PATH=$PATH:/usr/sbin:/sbin
+fi
+chroot=$(command -v chroot)
 
 deb=srednia_${version}_amd64.deb
 check "$deb" "lintian" lintian --fail-on error,warning --display-info --pedantic "$dist/$deb"
@@ -209,7 +214,7 @@ static_tarball() (  # ARCH
     # A root with the program alone in it.
     mkdir -p "$folder/root"
     cp "$unpacked/srednia" "$folder/root/"
-    printf '#!/bin/sh\nexec %s chroot "%s" /srednia "$@"\n' "${as_root[*]}" "$folder/root" >"$run"
+    printf '#!/bin/sh\nexec %s %s "%s" /srednia "$@"\n' "${as_root[*]}" "$chroot" "$folder/root" >"$run"
     chmod +x "$run"
     [ "$(ls -A "$folder/root")" = srednia ] || return 1
     native_tests "$run"
