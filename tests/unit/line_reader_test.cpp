@@ -158,6 +158,13 @@ TEST(LineReader, RingsTheBellOnceForEachBurstThatWasRefused) {
   EXPECT_EQ(std::count(shown.begin(), shown.end(), '\a'), 3);
 }
 
+// A burst of keys that came at once (a paste) is echoed in few writes, not one for each key.
+TEST(LineReader, EchoesABurstOfKeysInFewWrites) {
+  Device device({std::string(100'000, '7') + "\r"});
+  EXPECT_EQ(device.read_one(), std::string(console::kLongestLine, '7') + "\n");
+  EXPECT_LE(device.screen.writes.size(), 10u);
+}
+
 // A signal key where the device has no driver to act on it: echoed at the end of the line, then
 // the device ends the run by it.
 TEST(LineReader, EchoesASignalKeyAndLetsTheDeviceActOnIt) {

@@ -7,7 +7,7 @@
 #include "console/line_editor/prompt_row.h"
 #include "console/posix/descriptors.h"
 #include "console/posix/line_editing.h"
-#include "console/posix/terminal_modes.h"
+#include "console/posix/job_control.h"
 
 namespace {
 console::posix::DescriptorReader standard_input{STDIN_FILENO};
