@@ -46,7 +46,7 @@ ctest --test-dir "$build/node-pipes" -j 4 --output-on-failure --no-tests=error
 # the terminal, the page for the keyboard and a screen reader, on every screen, the redirected
 # runs and the checker, and the page around the program.
 text=$build/node-pipes/dialogue_text.js
-for page_test in page_test access_test screens_test redirect_test site_test; do
+for page_test in page_test access_test screens_test redirect_test site_test paste_test; do
   node "tests/web/$page_test.js" "$build/site" "$modules/node_modules" "$text"
 done
 if [ -n "${SREDNIA_SCREENSHOT:-}" ]; then

@@ -63,6 +63,7 @@ void LineReader::begin_line() {
   const std::size_t width = known_width(terminal_->width());
   const bool begun = redraw_ != nullptr && redraw_->begin_line(*this, width);
   if (echoing_ && !begun) view_.begin(width, row_before().column(), echo_);
+  gathered_.flush();
 }
 
 void LineReader::show(std::size_t cursor, std::size_t same_before) {
