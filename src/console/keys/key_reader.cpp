@@ -58,12 +58,12 @@ int KeyReader::next_byte(Wait now, Wait wait, BufferedWriter* echo) {
   return source_->next_byte(wait);
 }
 
-void KeyReader::read_key(Wait first, BufferedWriter* echo) {
+void KeyReader::read_key(Wait now, Wait first, BufferedWriter* echo) {
   key_ = Key{};
   int byte = held_;
   held_ = kNoByte;
   if (byte == kNoByte) {
-    byte = source_->next_byte(Wait::none);
+    byte = source_->next_byte(now);
     if (byte == kNoByte) {
       key_.waited = true;
       if (echo != nullptr) echo->flush();
@@ -94,7 +94,7 @@ void KeyReader::read_key(Wait first, BufferedWriter* echo) {
   key_.complete = scanner.complete() && length == key_.size;
 }
 
-const Key& KeyReader::next_key(BufferedWriter* echo) {
+const Key& KeyReader::next_key(BufferedWriter* echo, Wait now) {
   for (;;) {
     if (event_) {
       event_ = false;
@@ -103,7 +103,7 @@ const Key& KeyReader::next_key(BufferedWriter* echo) {
       return key_;
     }
     if (take_kept()) return key_;
-    read_key(Wait::forever, echo);
+    read_key(now, Wait::forever, echo);
     CursorReport report{};
     if (due_ && is_cursor_report(key_.bytes(), report)) {
       due_ = false;  // the late answer, dropped
@@ -117,7 +117,7 @@ bool KeyReader::read_report(CursorReport& report) {
   due_ = true;
   for (;;) {
     if (kept_.size() - (kept_end_ - kept_begin_) < kKeptHead + kLongestKey) return false;
-    read_key(Wait::answer, nullptr);
+    read_key(Wait::none, Wait::answer, nullptr);
     if (key_.event) {
       event_ = true;
       return false;

@@ -23,6 +23,8 @@ inline constexpr int kAnswerMs = 500;
 // to the terminal (a stop, a change of size), and what `echo` gathers is sent before them.
 enum class Wait {
   none,            // a key's first byte, only if it is there already
+  ahead,           // as none, and the device may take what else is there with it: the line is
+                   // full, its keys refused but for those that end it
   forever,         // a key's first byte, as long as it takes
   answer,          // a key's first byte while the answer to a question is awaited: at a
                    // terminal, kAnswerMs; where nothing answers, as none
@@ -85,8 +87,8 @@ class KeyReader {
   explicit constexpr KeyReader(ByteSource& source) noexcept : source_(&source) {}
 
   // The next key: those read before an answer first, in the order they came; what `echo` gathers
-  // is sent before any wait that may last.
-  const Key& next_key(BufferedWriter* echo = nullptr);
+  // is sent before any wait that may last. `now` is the first try, Wait::none or Wait::ahead.
+  const Key& next_key(BufferedWriter* echo = nullptr, Wait now = Wait::none);
 
   // Reads the answer to ESC [ 6 n, just sent, among the keys; those that come before it are kept
   // for next_key. False when it did not come within kAnswerMs of the last key before it (the
@@ -101,7 +103,7 @@ class KeyReader {
   void answer_read_away() { due_ = false; }
 
  private:
-  void read_key(Wait first, BufferedWriter* echo);
+  void read_key(Wait now, Wait first, BufferedWriter* echo);
   // A byte there already (`now`), or else, `echo` sent, one within `wait`.
   int next_byte(Wait now, Wait wait, BufferedWriter* echo);
   void keep();

@@ -79,7 +79,8 @@ bool LineReader::edit_line() {
   take_settings();
   begin_line();
   for (;;) {
-    const Key& key = keys_->next_key(&gathered_);
+    const bool full = editor_.text().size() == kLongestLine;
+    const Key& key = keys_->next_key(&gathered_, full ? Wait::ahead : Wait::none);
     if (key.event) {
       act_on_events();
       continue;

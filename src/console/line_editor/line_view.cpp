@@ -133,17 +133,19 @@ LineView::Spot LineView::walk_to(std::size_t at) {
 }
 
 LineView::Spot LineView::spot_at(std::size_t at) {
+  if (at >= shown_size_) return end_spot_;
   const Spot flow = walk_to(at);
-  if (at >= shown_size_) return flow;
   return Layout{width_, start_}.place(flow, Layout::glyph(shown_text(), at, width_));
 }
 
 void LineView::show(std::string_view text, std::size_t cursor, Writer& out,
                     std::size_t same_before) {
   const Layout layout{width_, start_};
-  cursor_ = std::min(cursor, text.size());
+  cursor = std::min(cursor, text.size());
   std::size_t same = std::min({same_before, text.size(), shown_size_});
-  if (same == text.size() && same == shown_size_) {  // only the cursor moves
+  if (same == text.size() && same == shown_size_) {  // only the cursor moves, if it does
+    if (cursor_ == cursor) return;
+    cursor_ = cursor;
     const Spot spot = spot_at(cursor_);
     move(cursor_spot_, spot, out);
     cursor_spot_ = spot;
@@ -165,6 +167,7 @@ void LineView::show(std::string_view text, std::size_t cursor, Writer& out,
     flow = layout.after(layout.place(flow, g), g);
     at += length;
   }
+  cursor_ = cursor;
   move(cursor_spot_, flow, out);
   const Spot end = write(text, at, flow, out);
   if (beyond(end_spot_, end)) out.write(kEraseBelow);

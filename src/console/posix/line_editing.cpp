@@ -62,8 +62,15 @@ class TerminalBytes final : public ByteSource {
   int next_byte(Wait wait) override {
     if (begin_ < end_) return held_[begin_++];
     if (wait == Wait::answer || wait == Wait::rest_of_answer) answer_waited_ = now_ms();
+    if (wait == Wait::ahead) {  // the line is full: a block at a time
+      begin_ = 0;
+      end_ = bytes_within(0, held_);
+      return begin_ < end_ ? held_[begin_++] : kNoByte;
+    }
     unsigned char byte = 0;
-    if (wait == Wait::none || wait == Wait::rest_there) return byte_within(0, byte) ? byte : kNoByte;
+    if (wait == Wait::none || wait == Wait::rest_there) {
+      return bytes_within(0, {&byte, 1}) == 1 ? byte : kNoByte;
+    }
     const bool first = wait == Wait::forever || wait == Wait::answer;
     for (;;) {
       switch (wait_for_key_byte(timeout_of(wait), first)) {
@@ -95,7 +102,7 @@ class TerminalBytes final : public ByteSource {
       const long long left = answer_waited_ + kLateAnswerMs - now_ms();
       unsigned char byte = 0;
       if (left <= 0 || end_ + key.size + 1 > held_.size() ||
-          !byte_within(static_cast<int>(left), byte)) {
+          bytes_within(static_cast<int>(left), {&byte, 1}) == 0) {
         break;
       }
       KeyScanner::Step step = scanner.take(byte);
@@ -128,6 +135,7 @@ class TerminalBytes final : public ByteSource {
       case Wait::rest_of_answer:
         return kAnswerMs;
       case Wait::none:
+      case Wait::ahead:
       case Wait::rest_there:
         return 0;
       case Wait::forever:

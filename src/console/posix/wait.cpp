@@ -70,12 +70,10 @@ Waited wait_for_key_byte(int timeout_ms, bool events_end_it) {
   return wait_until(STDIN_FILENO, POLLIN, timeout_ms, events_end_it && events_wanted());
 }
 
-bool byte_within(int timeout_ms, unsigned char& byte) {
-  if (wait_for(STDIN_FILENO, POLLIN, timeout_ms, nullptr) <= 0) return false;
-  char got = 0;
-  if (::read(STDIN_FILENO, &got, 1) != 1) return false;
-  byte = static_cast<unsigned char>(got);
-  return true;
+std::size_t bytes_within(int timeout_ms, std::span<unsigned char> into) {
+  if (wait_for(STDIN_FILENO, POLLIN, timeout_ms, nullptr) <= 0) return 0;
+  const ssize_t got = ::read(STDIN_FILENO, into.data(), into.size());
+  return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
 ssize_t read_once(int fd, std::span<char> into) {

@@ -22,9 +22,9 @@ enum class Waited { ready, timed_out, event };
 // the reader (want_events), when `events_end_it`: a wait for a key's first byte.
 Waited wait_for_key_byte(int timeout_ms, bool events_end_it);
 
-// A byte of standard input within `timeout_ms`, the signals held back meanwhile: acted on at the
-// next wait. False when none came.
-bool byte_within(int timeout_ms, unsigned char& byte);
+// The bytes of standard input there within `timeout_ms`, as many as `into` holds, the signals
+// held back meanwhile (acted on at the next wait); 0 when none came.
+std::size_t bytes_within(int timeout_ms, std::span<unsigned char> into);
 
 // Reads `fd` once, as read() does. A read of the terminal while the program has changed it is
 // where job control may stop the program (SIGTTIN in the background): -1 with EINTR then, once

@@ -23,6 +23,7 @@ class PageBytes final : public ByteSource {
   int next_byte(Wait wait) override {
     switch (wait) {
       case Wait::none:
+      case Wait::ahead:
         return srednia_key_byte(0);
       case Wait::rest_there:
       case Wait::rest_of_key:
