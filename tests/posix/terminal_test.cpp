@@ -443,9 +443,9 @@ class SilentStopTest : public testing::TestWithParam<SilentStop> {};
 TEST_P(SilentStopTest, TakesUpItsSettingsAgainOnceContinued) {
   const SilentStop& stop = GetParam();
   TerminalRun run(stop.term);
-  Child child(run.terminal, Job::kForeground,
-              stop.continue_ignored ? std::initializer_list<int>{SIGCONT}
-                                    : std::initializer_list<int>{});
+  Child child(
+      run.terminal, Job::kForeground,
+      stop.continue_ignored ? std::initializer_list<int>{SIGCONT} : std::initializer_list<int>{});
   std::vector<std::string> shown;  // what is shown again once continued, in this order
   if (stop.phase == Phase::kAnswer) {
     ASSERT_NO_FATAL_FAILURE(run.answer({"1\n"}));
@@ -513,8 +513,7 @@ INSTANTIATE_TEST_SUITE_P(
         SilentStop{"AtAPromptThenBgThenFg", "xterm", Phase::kAnswer, true, true},
         SilentStop{"InTheKeyWaitThenBgThenFg", "xterm", Phase::kKey, true, true},
         SilentStop{"AtAPromptContinueIgnoredAtStart", "xterm", Phase::kAnswer, true, false, true},
-        SilentStop{"InTheKeyWaitContinueIgnoredAtStart", "xterm", Phase::kKey, true, false,
-                   true}),
+        SilentStop{"InTheKeyWaitContinueIgnoredAtStart", "xterm", Phase::kKey, true, false, true}),
     ByName{});
 
 // Continued after SIGSTOP, the program asks the terminal where its cursor is (ESC [ 6 n), and
@@ -633,10 +632,12 @@ INSTANTIATE_TEST_SUITE_P(
         SlowAnswer{"LateAtAPrompt", Phase::kAnswer, {{0, "2\rk"}, {700, "\x1b[4;18R"}}, "42"},
         SlowAnswer{"LateAtTheKeyWait", Phase::kKey, {{0, "k"}, {700, "\x1b[5;23R"}}, "4"},
         SlowAnswer{"InPieces", Phase::kAnswer, {{0, "\x1b[4;1"}, {150, "8R"}, {0, "2\rk"}}, "42"},
-        SlowAnswer{"InPiecesFarApart", Phase::kAnswer,
-                   {{0, "\x1b[4"}, {300, ";1"}, {300, "8R"}, {0, "2\rk"}}, "42"},
-        SlowAnswer{"LateAndInPieces", Phase::kAnswer,
-                   {{0, "2\rk"}, {700, "\x1b[4;1"}, {150, "8R"}}, "42"},
+        SlowAnswer{"InPiecesFarApart",
+                   Phase::kAnswer,
+                   {{0, "\x1b[4"}, {300, ";1"}, {300, "8R"}, {0, "2\rk"}},
+                   "42"},
+        SlowAnswer{
+            "LateAndInPieces", Phase::kAnswer, {{0, "2\rk"}, {700, "\x1b[4;1"}, {150, "8R"}}, "42"},
         SlowAnswer{"None", Phase::kAnswer, {{0, "2\rk"}}, "42"}),
     ByName{});
 
@@ -911,8 +912,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineEdge{"LiteralNextEscapeThenEnter", nullptr, "1\x16\x1b\r", "1"},
         // The end-of-line characters end the line as Enter does.
         LineEdge{"EndOfLineCharacter", [](termios& set) { set.c_cc[VEOL] = 0x0e; }, "12\x0e", "12"},
-        LineEdge{"SecondEndOfLineCharacter", [](termios& set) { set.c_cc[VEOL2] = 0x0e; },
-                 "12\x0e", "12"},
+        LineEdge{"SecondEndOfLineCharacter", [](termios& set) { set.c_cc[VEOL2] = 0x0e; }, "12\x0e",
+                 "12"},
         // A character set to undef is none: Ctrl+@ (NUL) is then typed like any other control
         // key, and the editor's own key for that work stays.
         LineEdge{"UndefinedWordErase",

@@ -17,7 +17,7 @@ inline std::vector<console::Key> keys_of(std::string_view bytes) {
   std::vector<console::Key> keys;
   for (;;) {
     const console::Key& key = reader.next_key();
-    if (key.size == 0) return keys;
+    if (key.bytes().empty()) return keys;
     keys.push_back(key);
   }
 }

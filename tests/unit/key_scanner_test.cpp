@@ -44,14 +44,14 @@ TEST_P(KeyFrames, TakeTheFirstKeyWhole) {
   const FrameCase& c = GetParam();
   const std::vector<console::Key> keys = support::keys_of(c.bytes);
   ASSERT_FALSE(keys.empty());
-  EXPECT_EQ(keys[0].size, std::min(c.length, console::kLongestKey));
+  EXPECT_EQ(keys[0].bytes().size(), std::min(c.length, console::kLongestKey));
   if (c.length < c.bytes.size()) {
     ASSERT_GE(keys.size(), 2u);
     EXPECT_EQ(keys[1].bytes()[0], static_cast<unsigned char>(c.bytes[c.length]));
   }
-  EXPECT_EQ(keys[0].escapes, c.escapes);
-  EXPECT_EQ(keys[0].kind, c.kind);
-  EXPECT_EQ(keys[0].complete, c.complete);
+  EXPECT_EQ(keys[0].escapes(), c.escapes);
+  EXPECT_EQ(keys[0].kind(), c.kind);
+  EXPECT_EQ(keys[0].complete(), c.complete);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -212,13 +212,13 @@ TEST(KeyReader, WaitsForTheFirstByteOfAKeyAndKnowsWhenItDid) {
   console::KeyReader reader(source);
   const console::Key& first = reader.next_key();
   EXPECT_EQ(text_of(first), "1");
-  EXPECT_TRUE(first.waited);
+  EXPECT_TRUE(first.waited());
   const console::Key& second = reader.next_key();
   EXPECT_EQ(text_of(second), "\x1b[A");
-  EXPECT_FALSE(second.waited);
+  EXPECT_FALSE(second.waited());
   const console::Key& third = reader.next_key();
   EXPECT_EQ(text_of(third), "2");
-  EXPECT_TRUE(third.waited);
+  EXPECT_TRUE(third.waited());
   EXPECT_EQ(source.waits,
             (std::vector<Wait>{Wait::none, Wait::forever, Wait::none, Wait::rest_there,
                                Wait::rest_there, Wait::none, Wait::forever}));
@@ -320,7 +320,7 @@ TEST(AnswerRead, LateOrBrokenOff) {
     console::CursorReport report{};
     EXPECT_FALSE(reader.read_report(report));
     EXPECT_FALSE(reader.unanswered());
-    EXPECT_TRUE(reader.next_key().event);
+    EXPECT_TRUE(reader.next_key().event());
     EXPECT_EQ(text_of(reader.next_key()), "a");
     EXPECT_EQ(text_of(reader.next_key()), "b");
   }

@@ -53,7 +53,8 @@ Typed type(const std::vector<std::string>& keys, console::LineHistory& history,
       break;
     }
     if (result.signal == console::SignalKey::suspend) typed.delivered += "<suspend>";
-    if (result.signal == console::SignalKey::interrupt || result.signal == console::SignalKey::quit) {
+    if (result.signal == console::SignalKey::interrupt ||
+        result.signal == console::SignalKey::quit) {
       typed.delivered += result.signal == console::SignalKey::interrupt ? "<interrupt>" : "<quit>";
       break;
     }

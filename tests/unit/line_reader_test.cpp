@@ -178,12 +178,14 @@ TEST(LineReader, EchoesABurstOfKeysInFewWrites) {
 // A signal key: the cursor goes to the end of the line, what was shown is sent, and the device
 // raises the signal; where that does not end the run, the line goes on as it was.
 TEST(LineReader, LetsTheDeviceRaiseASignalKeysSignal) {
-  Device device({"12\x1b[D\x03"
-                 "3\r"});
+  Device device(
+      {"12\x1b[D\x03"
+       "3\r"});
   device.terminal.settings_now.characters.interrupt = 3;
   device.row.write("P:");
   EXPECT_EQ(device.read_all(), std::vector<std::string>{"132\n"});
-  EXPECT_EQ(device.terminal.signals, std::vector<console::SignalKey>{console::SignalKey::interrupt});
+  EXPECT_EQ(device.terminal.signals,
+            std::vector<console::SignalKey>{console::SignalKey::interrupt});
   EXPECT_EQ(device.terminal.shown_at_signal, "P:12\x1b[1D\x1b[1C");
   EXPECT_EQ(device.screen.all(), "P:12\x1b[1D\x1b[1C\x1b[1D32\x1b[1D\x1b[1C\r\n");
 }

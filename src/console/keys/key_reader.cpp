@@ -65,13 +65,13 @@ void KeyReader::read_key(Wait now, Wait first, BufferedWriter* echo) {
   if (byte == kNoByte) {
     byte = source_->next_byte(now);
     if (byte == kNoByte) {
-      key_.waited = true;
+      key_.waited_ = true;
       if (echo != nullptr) echo->flush();
       byte = source_->next_byte(first);
     }
   }
   if (byte == kEvent) {
-    key_.event = true;
+    key_.event_ = true;
     return;
   }
   KeyScanner scanner;
@@ -82,16 +82,16 @@ void KeyReader::read_key(Wait now, Wait first, BufferedWriter* echo) {
       held_ = byte;
       break;
     }
-    if (key_.size < key_.kept.size()) key_.kept[key_.size++] = static_cast<unsigned char>(byte);
+    if (key_.size_ < key_.kept_.size()) key_.kept_[key_.size_++] = static_cast<unsigned char>(byte);
     ++length;
     if (step == KeyScanner::Step::end) break;
     // The pieces of an answer may come far apart, as over a slow link.
     const bool answer = due_ && may_begin_report(key_.bytes());
     byte = next_byte(Wait::rest_there, answer ? Wait::rest_of_answer : Wait::rest_of_key, echo);
   }
-  key_.escapes = std::min(scanner.escapes(), key_.size);
-  key_.kind = scanner.kind();
-  key_.complete = scanner.complete() && length == key_.size;
+  key_.escapes_ = std::min(scanner.escapes(), key_.size_);
+  key_.kind_ = scanner.kind();
+  key_.complete_ = scanner.complete() && length == key_.size_;
 }
 
 const Key& KeyReader::next_key(BufferedWriter* echo, Wait now) {
@@ -99,7 +99,7 @@ const Key& KeyReader::next_key(BufferedWriter* echo, Wait now) {
     if (event_) {
       event_ = false;
       key_ = Key{};
-      key_.event = true;
+      key_.event_ = true;
       return key_;
     }
     if (take_kept()) return key_;
@@ -118,11 +118,11 @@ bool KeyReader::read_report(CursorReport& report) {
   for (;;) {
     if (kept_.size() - (kept_end_ - kept_begin_) < kKeptHead + kLongestKey) return false;
     read_key(Wait::none, Wait::answer, nullptr);
-    if (key_.event) {
+    if (key_.event_) {
       event_ = true;
       return false;
     }
-    if (key_.size == 0) {
+    if (key_.size_ == 0) {
       unanswered_ = true;
       return false;
     }
@@ -142,27 +142,28 @@ void KeyReader::keep() {
     kept_begin_ = 0;
   }
   const unsigned char flags =
-      (key_.waited ? kWaitedFlag : 0) | (key_.complete ? kCompleteFlag : 0);
-  kept_[kept_end_++] = static_cast<unsigned char>(key_.size | flags);
-  kept_[kept_end_++] = static_cast<unsigned char>(key_.escapes);
-  kept_[kept_end_++] = static_cast<unsigned char>(key_.kind);
-  std::copy_n(key_.kept.begin(), key_.size, kept_.begin() + static_cast<std::ptrdiff_t>(kept_end_));
-  kept_end_ += key_.size;
+      (key_.waited_ ? kWaitedFlag : 0) | (key_.complete_ ? kCompleteFlag : 0);
+  kept_[kept_end_++] = static_cast<unsigned char>(key_.size_ | flags);
+  kept_[kept_end_++] = static_cast<unsigned char>(key_.escapes_);
+  kept_[kept_end_++] = static_cast<unsigned char>(key_.kind_);
+  std::copy_n(key_.kept_.begin(), key_.size_,
+              kept_.begin() + static_cast<std::ptrdiff_t>(kept_end_));
+  kept_end_ += key_.size_;
 }
 
 bool KeyReader::take_kept() {
   if (kept_begin_ == kept_end_) return false;
   const unsigned char head = kept_[kept_begin_];
   key_ = Key{};
-  key_.size = head & static_cast<unsigned char>(~(kWaitedFlag | kCompleteFlag));
-  key_.waited = (head & kWaitedFlag) != 0;
-  key_.complete = (head & kCompleteFlag) != 0;
-  key_.escapes = kept_[kept_begin_ + 1];
-  key_.kind = static_cast<KeyKind>(kept_[kept_begin_ + 2]);
+  key_.size_ = head & static_cast<unsigned char>(~(kWaitedFlag | kCompleteFlag));
+  key_.waited_ = (head & kWaitedFlag) != 0;
+  key_.complete_ = (head & kCompleteFlag) != 0;
+  key_.escapes_ = kept_[kept_begin_ + 1];
+  key_.kind_ = static_cast<KeyKind>(kept_[kept_begin_ + 2]);
   kept_begin_ += kKeptHead;
-  std::copy_n(kept_.begin() + static_cast<std::ptrdiff_t>(kept_begin_), key_.size,
-              key_.kept.begin());
-  kept_begin_ += key_.size;
+  std::copy_n(kept_.begin() + static_cast<std::ptrdiff_t>(kept_begin_), key_.size_,
+              key_.kept_.begin());
+  kept_begin_ += key_.size_;
   if (kept_begin_ == kept_end_) kept_begin_ = kept_end_ = 0;
   return true;
 }

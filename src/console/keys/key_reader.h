@@ -62,18 +62,28 @@ bool is_cursor_report(std::span<const unsigned char> bytes, CursorReport& report
 
 // One key as it was read, with what the scanner found it to be; or, with no bytes, the end of the
 // input, or an event of the terminal.
-struct Key {
-  std::array<unsigned char, kLongestKey> kept{};
-  std::size_t size = 0;
-  std::size_t escapes = 0;            // the ESC bytes before the key proper, at most `size`
-  KeyKind kind = KeyKind::character;  // the key proper's
-  bool complete = false;              // whole, and all of it kept
-  bool waited = false;  // its first byte was waited for: it begins a burst of keys that came at once
-  bool event = false;   // the terminal was stopped and continued, or resized, meanwhile
-
-  [[nodiscard]] std::span<const unsigned char> bytes() const { return {kept.data(), size}; }
+class Key {
+ public:
+  [[nodiscard]] std::span<const unsigned char> bytes() const { return {kept_.data(), size_}; }
   // The key after the ESC bytes before it.
-  [[nodiscard]] std::span<const unsigned char> proper() const { return bytes().subspan(escapes); }
+  [[nodiscard]] std::span<const unsigned char> proper() const { return bytes().subspan(escapes_); }
+  [[nodiscard]] std::size_t escapes() const { return escapes_; }  // at most bytes().size()
+  [[nodiscard]] KeyKind kind() const { return kind_; }            // the key proper's
+  [[nodiscard]] bool complete() const { return complete_; }       // whole, and all of it kept
+  // Its first byte was waited for: it begins a burst of keys that came at once.
+  [[nodiscard]] bool waited() const { return waited_; }
+  // The terminal was stopped and continued, or resized, meanwhile.
+  [[nodiscard]] bool event() const { return event_; }
+
+ private:
+  friend class KeyReader;
+  std::array<unsigned char, kLongestKey> kept_{};
+  std::size_t size_ = 0;
+  std::size_t escapes_ = 0;
+  KeyKind kind_ = KeyKind::character;
+  bool complete_ = false;
+  bool waited_ = false;
+  bool event_ = false;
 };
 
 // The most bytes of keys read before an answer that are kept to be read after it.

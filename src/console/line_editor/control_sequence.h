@@ -10,8 +10,8 @@
 
 namespace console {
 
-inline constexpr std::string_view kEraseBelow = "\x1b[J";       // ESC [ J
-inline constexpr std::string_view kAskCursor = "\x1b[6n";       // ESC [ 6 n
+inline constexpr std::string_view kEraseBelow = "\x1b[J";          // ESC [ J
+inline constexpr std::string_view kAskCursor = "\x1b[6n";          // ESC [ 6 n
 inline constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";  // ESC [ H, ESC [ 2 J
 
 // ESC [ n and a final byte: the cursor motions A, B, C and D.

@@ -33,7 +33,7 @@ void LineEditor::changed_at(std::size_t at) {
 
 KeyResult LineEditor::press(const Key& key) {
   KeyResult result;
-  std::size_t escapes = key.escapes;
+  std::size_t escapes = key.escapes();
   if (literal_next_ && escapes > 0) {  // the ESC alone goes in
     literal_next_ = false;
     const unsigned char escape = kEscape;
@@ -41,7 +41,7 @@ KeyResult LineEditor::press(const Key& key) {
     --escapes;
   }
   for (; escapes > 0; --escapes) press_proper(key.bytes().first(1), KeyKind::escape, false);
-  const KeyResult proper = press_proper(key.proper(), key.kind, key.complete);
+  const KeyResult proper = press_proper(key.proper(), key.kind(), key.complete());
   return {proper.end, result.bell || proper.bell, proper.signal};
 }
 

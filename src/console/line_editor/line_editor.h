@@ -43,7 +43,7 @@ enum class SignalKey { none, interrupt, quit, suspend };
 
 struct KeyResult {
   LineEnd end = LineEnd::none;
-  bool bell = false;                    // the key was refused
+  bool bell = false;                   // the key was refused
   SignalKey signal = SignalKey::none;  // for the device to raise
 };
 

@@ -81,12 +81,12 @@ bool LineReader::edit_line() {
   for (;;) {
     const bool full = editor_.text().size() == kLongestLine;
     const Key& key = keys_->next_key(&gathered_, full ? Wait::ahead : Wait::none);
-    if (key.event) {
+    if (key.event()) {
       act_on_events();
       continue;
     }
-    if (key.size == 0) return line_ended(LineEnd::end_of_input);  // a hung-up terminal
-    if (key.waited) bell_rung_ = false;
+    if (key.bytes().empty()) return line_ended(LineEnd::end_of_input);  // a hung-up terminal
+    if (key.waited()) bell_rung_ = false;
     const KeyResult result = editor_.press(key);
     // The cursor at the end of a line that has ended, or whose run a signal may end.
     const bool going_on = result.end == LineEnd::none || result.end == LineEnd::end_of_input;

@@ -106,7 +106,8 @@ void LineView::begin_at_most(std::size_t width, std::size_t highest, Writer& out
 }
 
 void LineView::mark(std::size_t at, Spot flow) {
-  if (marks_size_ < marks_.size() && at >= marks_size_ * kMarkEvery) marks_[marks_size_++] = {at, flow};
+  if (marks_size_ < marks_.size() && at >= marks_size_ * kMarkEvery)
+    marks_[marks_size_++] = {at, flow};
 }
 
 LineView::Spot LineView::walk_to(std::size_t at) {

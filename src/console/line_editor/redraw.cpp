@@ -222,10 +222,10 @@ bool LineRedrawing::begin_line(LineReader& reader, std::size_t width) {
     reader.rows_ended();
     view.resume(width, 0, true);
   } else {
-    view.begin_at_most(width,
-                       std::max(column_on_the_row(columns_[0], width),
-                                column_on_the_row(columns_[1], width)),
-                       reader.echo_);
+    view.begin_at_most(
+        width,
+        std::max(column_on_the_row(columns_[0], width), column_on_the_row(columns_[1], width)),
+        reader.echo_);
   }
   return true;
 }
@@ -387,7 +387,7 @@ bool LineRedrawing::drawn_below_others(LineReader& reader, std::size_t width) {
 }
 
 std::size_t LineRedrawing::accounts_at_most(const LineReader& reader, std::size_t width,
-                                             std::span<Account, 4> accounts) const {
+                                            std::span<Account, 4> accounts) const {
   const LineView& view = reader.view_;
   const std::size_t highest = view.start();
   const std::size_t cursor = view.cursor_spot().column - highest;
@@ -469,10 +469,10 @@ void LineRedrawing::show_row_again(const PromptRow& row, std::size_t old_width, 
   }
   CursorReport answer{};
   const bool answered = ask_cursor(out, keys, answer);
-  const Redraw redraw =
+  const Redraw drawing =
       choose({accounts, count}, Occasion::continued, answered ? &answer : nullptr, rewrap_);
-  if (redraw.from == Redraw::From::nothing || redraw.from == Redraw::From::line) return;
-  go_to(redraw, out);
+  if (drawing.from == Redraw::From::nothing || drawing.from == Redraw::From::line) return;
+  go_to(drawing, out);
   write_row(row, width, out);
 }
 

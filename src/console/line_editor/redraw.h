@@ -120,13 +120,13 @@ class LineRedrawing final : public LineRedraw {
                                              std::span<Account, 4> accounts) const;
   void draw_again(LineReader& reader, const Redraw& redraw, std::size_t width);
   void draw_again_after_the_echo(LineReader& reader, const Redraw& redraw, std::size_t width);
-  bool ask(LineReader& reader, CursorReport& answer);
+  static bool ask(LineReader& reader, CursorReport& answer);
   void learn_start(LineReader& reader);
   [[nodiscard]] const PromptRow& drawn_row(const LineReader& reader) const;
   [[nodiscard]] std::size_t row_columns(const LineReader& reader) const;
 
-  bool own_row_ = false;              // the line was taken to a row of its own
-  const PromptRow* drawn_ = nullptr;  // the row an answer told the line begins after
+  bool own_row_ = false;                  // the line was taken to a row of its own
+  const PromptRow* drawn_ = nullptr;      // the row an answer told the line begins after
   std::array<std::size_t, 2> columns_{};  // where a line at an unknown column may begin: after
                                           // the echo's own row, after the output's
   Rewrap rewrap_ = Rewrap::unknown;

@@ -33,8 +33,8 @@ Settings settings;
 // The terminal has the program's settings, not the user's: what a fault's handler reads. Set only
 // once the user's are complete, and cleared before they change.
 volatile std::sig_atomic_t has_our_settings = 0;
-bool wanted = false;        // a reader waits for a key (want_events)
-TerminalEvents recorded;    // the events for it since it last took them
+bool wanted = false;      // a reader waits for a key (want_events)
+TerminalEvents recorded;  // the events for it since it last took them
 
 void apply(const termios& to) {
   while (tcsetattr(STDIN_FILENO, TCSANOW, &to) != 0 && errno == EINTR) {

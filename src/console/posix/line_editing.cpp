@@ -30,6 +30,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "console/line_editor/line_reader.h"
@@ -97,33 +99,34 @@ class TerminalBytes final : public ByteSource {
   // The keys until the answer, framed as the key reader frames them, kept; the answer dropped.
   void read_away_answer(KeyReader& keys) {
     KeyScanner scanner;
-    Key key;
+    std::array<unsigned char, kLongestKey> key{};
+    std::size_t size = 0;
     for (;;) {
       const long long left = answer_waited_ + kLateAnswerMs - now_ms();
       unsigned char byte = 0;
-      if (left <= 0 || end_ + key.size + 1 > held_.size() ||
+      if (left <= 0 || end_ + size + 1 > held_.size() ||
           bytes_within(static_cast<int>(left), {&byte, 1}) == 0) {
         break;
       }
       KeyScanner::Step step = scanner.take(byte);
       if (step == KeyScanner::Step::before) {
-        hold(key.bytes());
-        key = Key{};
+        hold({key.data(), size});
+        size = 0;
         step = scanner.take(byte);
       }
-      if (key.size < key.kept.size()) key.kept[key.size++] = byte;
+      if (size < key.size()) key[size++] = byte;
       if (step != KeyScanner::Step::end) continue;
-      key.escapes = std::min(scanner.escapes(), key.size);
+      const std::size_t escapes = std::min(scanner.escapes(), size);
       CursorReport report{};
-      if (is_cursor_report(key.proper(), report)) {
-        hold(key.bytes().first(key.escapes));
+      if (is_cursor_report({key.data() + escapes, size - escapes}, report)) {
+        hold({key.data(), escapes});
         keys.answer_read_away();
         return;
       }
-      hold(key.bytes());
-      key = Key{};
+      hold({key.data(), size});
+      size = 0;
     }
-    hold(key.bytes());
+    hold({key.data(), size});
   }
 
  private:
@@ -219,9 +222,9 @@ class Terminal final : public LineTerminal {
                                                    : SIGTSTP;
     const pid_t group = tcgetpgrp(STDIN_FILENO);
     if (group > 0) {
-      kill(-group, number);
+      static_cast<void>(kill(-group, number));
     } else {
-      raise(number);
+      static_cast<void>(raise(number));
     }
     take_signals();
   }
@@ -319,7 +322,7 @@ const Key& key_wait_key() {
   const std::size_t width = terminal.width();
   for (;;) {
     const Key& key = keys.next_key();
-    if (!key.event) {
+    if (!key.event()) {
       want_events(false);
       return key;
     }

@@ -11,9 +11,9 @@
 #include "console/keys/key_queue.h"
 #include "console/line_editor/control_sequence.h"
 #include "console/posix/descriptors.h"
+#include "console/posix/job_control.h"
 #include "console/posix/line_editing.h"
 #include "console/posix/terminal_kind.h"
-#include "console/posix/job_control.h"
 #include "console/streams/stream_state.h"
 
 void clrscr() {
