@@ -30,14 +30,16 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 # The headers of the host's libstdc++ and C library. The C library's stubs header names a file
 # for 32-bit code that a 64-bit system lacks; an empty one is made for it here.
 set(dos_include ${CMAKE_BINARY_DIR}/dos-include)
-file(MAKE_DIRECTORY ${dos_include}/gnu)
-file(TOUCH ${dos_include}/gnu/stubs-32.h)
+file(MAKE_DIRECTORY "${dos_include}/gnu")
+file(TOUCH "${dos_include}/gnu/stubs-32.h")
 file(GLOB dos_gcc_versions LIST_DIRECTORIES true /usr/include/c++/*)
 list(SORT dos_gcc_versions COMPARE NATURAL ORDER DESCENDING)
 list(GET dos_gcc_versions 0 dos_libstdcxx)
 get_filename_component(dos_gcc_version ${dos_libstdcxx} NAME)
+# The flags are the words of a command line: a path with a blank in it (the build's own, in a
+# folder such as "My projects") is quoted.
 set(dos_includes
-    "-isystem ${dos_include} -isystem ${dos_libstdcxx} \
+    "-isystem \"${dos_include}\" -isystem ${dos_libstdcxx} \
 -isystem /usr/include/x86_64-linux-gnu/c++/${dos_gcc_version} \
 -isystem /usr/include/x86_64-linux-gnu -isystem /usr/include")
 

@@ -100,6 +100,8 @@ figures_of() {
         }
         /^From opening the page to the count prompt/ {
           match($0, /median [0-9]+ ms/); print "prompt_ms\t" substr($0, RSTART + 7, RLENGTH - 10)
+          if (match($0, /before it, median [0-9,]+ bytes/)) print "prompt_bytes\t" substr($0, RSTART + 18, RLENGTH - 24)
+          if (match($0, /take keys, median [0-9]+ ms/)) print "terminal_ms\t" substr($0, RSTART + 18, RLENGTH - 21)
         }
         /^A redirected run of a 1 MiB file/ {
           match($0, /shown, median [0-9]+ ms/); print "redirected_ms\t" substr($0, RSTART + 14, RLENGTH - 17)

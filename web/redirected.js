@@ -15,26 +15,50 @@
     return n.toLocaleString('en') + ' ' + (n === 1 ? one : many);
   }
 
+  // A file that could not be read when it was to be used: in a browser, one changed since it was
+  // chosen (or gone), which must be chosen again to be read anew.
+  class Unread extends Error {}
+
   // Where bytes come from: a file chosen with the picker or dropped on the box, else the text
-  // typed into its text box.
+  // typed into its text box. A file is read each time it is used, and each time it is chosen,
+  // the same file again too: the picker is emptied as it opens, so that choosing the file it
+  // held is a change (and given back what it held when the choice is cancelled).
   function byteSource(box) {
     const picker = box.querySelector('input[type=file]');
     const chosen = box.querySelector('.file-chosen');
     const instead = box.querySelector('.type-instead');
     const typed = box.querySelectorAll('.typed');
     const textBox = box.querySelector('textarea');
-    let file = null;  // a promise of {name, bytes}
+    let file = null;  // the File chosen or dropped
+    let held = null;  // what the picker held as it opened
 
+    async function read(given) {
+      try {
+        return new Uint8Array(await given.arrayBuffer());
+      } catch (error) {
+        throw new Unread(`The file ${given.name} changed since it was chosen, or can no longer ` +
+                         'be read: choose it again.');
+      }
+    }
     function take(given) {
-      file = given.arrayBuffer().then((buffer) => ({name: given.name, bytes: new Uint8Array(buffer)}));
-      file.then((read) => {
-        chosen.textContent = `The file ${read.name}, ${count(read.bytes.length, 'byte', 'bytes')}.`;
+      file = given;
+      read(given).then((bytes) => {
+        if (file === given) {
+          chosen.textContent = `The file ${given.name}, ${count(bytes.length, 'byte', 'bytes')}.`;
+        }
       }, (error) => {
-        chosen.textContent = `The file ${given.name} could not be read: ${error}`;
+        if (file === given) chosen.textContent = error.message;
       });
       instead.hidden = false;
       for (const element of typed) element.hidden = true;
     }
+    picker.addEventListener('click', () => {
+      held = picker.files;
+      picker.value = '';
+    });
+    picker.addEventListener('cancel', () => {
+      if (held && held.length > 0) picker.files = held;
+    });
     picker.addEventListener('change', () => {
       if (picker.files.length > 0) take(picker.files[0]);
     });
@@ -58,7 +82,7 @@
       textBox.focus();
     });
     return {
-      bytes: async () => (file ? (await file).bytes : encoder.encode(textBox.value)),
+      bytes: () => (file ? read(file) : Promise.resolve(encoder.encode(textBox.value))),
     };
   }
 
@@ -133,7 +157,13 @@
       copyStatus.textContent = '';
       outputBox.scrollIntoView({block: 'nearest'});
     } catch (error) {
-      redirectStatus.textContent = 'The program could not be run: ' + error;
+      shownOutput = null;
+      output.replaceChildren();
+      outputSize.textContent = '';
+      save.disabled = true;
+      copy.disabled = true;
+      redirectStatus.textContent =
+          error instanceof Unread ? error.message : 'The program could not be run: ' + error;
     }
     redirect.disabled = false;
   });
@@ -238,8 +268,11 @@
             ...context('Expected', expected, at), ...context('Found', found, at));
       }
     } catch (error) {
-      checkResult.replaceChildren(paragraph(null, 'The check could not be made: ' + error));
+      const why = error instanceof Unread ? error.message : error;
+      checkResult.replaceChildren(paragraph(null, 'The check could not be made: ' + why));
     }
+    // The verdict in view, where the result begins; the result is a live region, which says it.
+    checkResult.scrollIntoView({block: 'nearest'});
     check.disabled = false;
   });
 

@@ -4,9 +4,11 @@
 //      trips and a CPU four times slower, all simulated): the scores of performance,
 //      accessibility and best practices, each the median of ROUNDS runs, with the metrics of
 //      performance and every audit that did not pass;
-//   2. the time from opening the page to the count prompt at the terminal's cursor, on a link
-//      throttled by the browser to 1.6 Mbit/s down, 750 kbit/s up and 150 ms round trips, with
-//      nothing in the browser's cache: the median, the fastest and the slowest of ROUNDS runs;
+//   2. the time from opening the page to the count prompt at the cursor, on a link throttled by
+//      the browser to 1.6 Mbit/s down, 750 kbit/s up and 150 ms round trips, and its CPU four
+//      times slower, with nothing in the browser's cache: the median, the fastest and the slowest
+//      of ROUNDS runs, the bytes received before the prompt, and when the terminal itself (which
+//      comes after the program's first screen) was ready;
 //   3. a redirected run of a 1 MiB file (a count of 32767 and its grades): the time from the
 //      click to the output shown, and the longest task the page ran meanwhile, during which it
 //      took no input.
@@ -106,10 +108,16 @@ async function launchBrowser() {
   }};
 }
 
-// The count prompt at the cursor, as a student sees it: the time since the page was asked for.
+// The count prompt at the cursor, as a student sees it: the time from the page being asked for to
+// the first frame that shows the prompt with the cursor right behind it, on the program's first
+// screen or in the terminal; the bytes received until then (the bodies, gzipped as served); and
+// the time the terminal itself had come, which takes the keys.
 async function timeToPrompt(url) {
   const {browser, done} = await launchBrowser();
   const times = [];
+  const received = [];
+  const terminals = [];
+  let total = 0;
   try {
     for (let i = 0; i < rounds; ++i) {
       const context = await browser.createBrowserContext();
@@ -122,24 +130,54 @@ async function timeToPrompt(url) {
         offline: false, latency: 150, downloadThroughput: 1.6e6 / 8,
         uploadThroughput: 750e3 / 8,
       });
+      await session.send('Emulation.setCPUThrottlingRate', {rate: 4});
+      // Each piece of a response as it came: its time (the browser's clock, in seconds) and size.
+      const pieces = [];
+      let asked = null;  // the page's request: when, on the browser's clock and on the wall's
+      session.on('Network.requestWillBeSent', (event) => {
+        if (!asked && event.type === 'Document') asked = event;
+      });
+      session.on('Network.dataReceived', (event) => {
+        pieces.push({at: event.timestamp, bytes: event.encodedDataLength});
+      });
       await page.goto(url, {waitUntil: 'domcontentloaded', timeout: 60000});
       const at = await page.waitForFunction(() => {
         const srednia = window.srednia;
         if (!srednia || srednia.state !== 'running') return false;
-        const buffer = srednia.terminal.buffer.active;
-        const row = buffer.getLine(buffer.viewportY + buffer.cursorY).translateToString(true);
-        return row.endsWith('examenov:') && buffer.cursorX === row.length && performance.now();
-      }, {polling: 10, timeout: 60000});
-      times.push(await at.jsonValue());
+        let before = null;
+        if (srednia.terminal) {
+          const buffer = srednia.terminal.buffer.active;
+          const row = buffer.getLine(buffer.viewportY + buffer.cursorY).translateToString(true);
+          if (buffer.cursorX === row.length) before = row;
+        } else {
+          const cursor = document.querySelector('#terminal .first-screen-cursor');
+          if (cursor) before = cursor.previousSibling ? cursor.previousSibling.data : '';
+        }
+        return before !== null && before.endsWith('examenov:') &&
+               {now: performance.now(), wall: performance.timeOrigin + performance.now()};
+      }, {polling: 'raf', timeout: 60000});
+      const prompt = await at.jsonValue();
+      times.push(prompt.now);
+      const promptAt = asked.timestamp + (prompt.wall / 1000 - asked.wallTime);
+      received.push(pieces.filter((piece) => piece.at <= promptAt)
+                      .reduce((sum, piece) => sum + piece.bytes, 0));
+      const ready = await page.waitForFunction(() => window.srednia.terminal && performance.now(),
+                                               {polling: 'raf', timeout: 60000});
+      terminals.push(await ready.jsonValue());
+      await page.waitForNetworkIdle({idleTime: 200, timeout: 60000});
+      total = pieces.reduce((sum, piece) => sum + piece.bytes, 0);
       await context.close();
     }
   } finally {
     await done();
   }
-  console.log(`From opening the page to the count prompt, at 1.6 Mbit/s down, 750 kbit/s up and ` +
-              `150 ms round trips, nothing cached (${rounds} runs): median ` +
-              `${median(times).toFixed(0)} ms, fastest ${Math.min(...times).toFixed(0)} ms, ` +
-              `slowest ${Math.max(...times).toFixed(0)} ms`);
+  console.log(`From opening the page to the count prompt at the cursor, at 1.6 Mbit/s down, ` +
+              `750 kbit/s up, 150 ms round trips and a CPU 4 times slower, nothing cached ` +
+              `(${rounds} runs): median ${median(times).toFixed(0)} ms, fastest ` +
+              `${Math.min(...times).toFixed(0)} ms, slowest ${Math.max(...times).toFixed(0)} ms; ` +
+              `received before it, median ${median(received).toLocaleString('en')} bytes ` +
+              `(of ${total.toLocaleString('en')} for the whole page); the terminal ready to take ` +
+              `keys, median ${median(terminals).toFixed(0)} ms`);
 }
 
 // A redirected run of a file of 1 MiB, chosen with the file picker.

@@ -1,7 +1,8 @@
-// The DOS package (srednia.zip, the DOS build's target `package`) as a user of FreeDOS's package
+// The DOS package (SREDNIA.ZIP, the DOS build's target `package`) as a user of FreeDOS's package
 // tools gets it: unpacked into a drive, its description (APPINFO\SREDNIA.LSM) with the fields
-// those tools read, the manual as a text, both with DOS's line ends, and the program run from
-// BIN\ as a checker runs it, its input and output redirected.
+// those tools read, each on one line, the manual and the licence as texts, all with DOS's line
+// ends, the sources, and the program run from BIN\ as a checker runs it, its input and output
+// redirected.
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ bool has_dos_lines(std::string_view text) {
 
 TEST(dos, ThePackageUnpacksAndItsProgramRunsFromBin) {
   DosBoxRun dosbox("package");
-  ASSERT_TRUE(dosbox.unpack(std::filesystem::path{SREDNIA_DOS_BUILD_DIR} / "srednia.zip"))
+  ASSERT_TRUE(dosbox.unpack(std::filesystem::path{SREDNIA_DOS_BUILD_DIR} / "SREDNIA.ZIP"))
       << "no package: cmake --build --preset dos --target package";
 
   const std::string lsm = dosbox.get("APPINFO/SREDNIA.LSM");
@@ -35,14 +36,24 @@ TEST(dos, ThePackageUnpacksAndItsProgramRunsFromBin) {
   EXPECT_EQ(lsm.substr(0, 8), "Begin3\r\n");
   EXPECT_EQ(lsm.substr(lsm.size() - 5), "End\r\n");
   for (const char* field : {"\r\nTitle:          srednia\r\n", "\r\nVersion:        ",
-                            "\r\nEntered-date:   ", "\r\nDescription:    ", "\r\nKeywords:       ",
-                            "\r\nAuthor:         ", "\r\nMaintained-by:  ", "\r\nPrimary-site:   ",
-                            "\r\nPlatforms:      ", "\r\nCopying-policy: "}) {
+                            "\r\nEntered-date:   ", "\r\nDescription:    ", "\r\nSummary:        ",
+                            "\r\nKeywords:       ", "\r\nAuthor:         ", "\r\nMaintained-by:  ",
+                            "\r\nPrimary-site:   ", "\r\nPlatforms:      ",
+                            "\r\nCopying-policy: MIT License\r\n"}) {
     EXPECT_NE(lsm.find(field), std::string::npos) << field;
   }
+  // The tools show the description as the package's one line, and the summary as its long text.
+  const std::size_t description = lsm.find("\r\nDescription:    ") + 2;
+  const std::size_t after = lsm.find("\r\n", description) + 2;
+  EXPECT_EQ(lsm.substr(after, 8), "Summary:") << "the description goes on past its line";
+  EXPECT_LE(after - description - 2, 80U) << "a description longer than a line";
   const std::string manual = dosbox.get("DOC/SREDNIA/SREDNIA.TXT");
   EXPECT_TRUE(has_dos_lines(manual));
   EXPECT_NE(manual.find("SREDNIA <IN.TXT >OUT.TXT"), std::string::npos);
+  const std::string licence = dosbox.get("DOC/SREDNIA/LICENSE.TXT");
+  EXPECT_TRUE(has_dos_lines(licence));
+  EXPECT_EQ(licence.substr(0, 55), "MIT License\r\n\r\nCopyright (c) 2026 the srednia authors\r\n");
+  EXPECT_TRUE(dosbox.exists("SOURCE/SREDNIA/SOURCES.ZIP")) << "the package carries no sources";
   EXPECT_TRUE(dosbox.get("BIN/SREDNIA.COM") == dosbox.get("SREDNIA.COM"))
       << "BIN\\SREDNIA.COM is not the SREDNIA.COM of the build: the package is older";
 

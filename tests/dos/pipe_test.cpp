@@ -1,11 +1,13 @@
 // SREDNIA.COM in DOSBox with its standard streams redirected to files: the table of whole runs
 // that every system runs (support/pipe_cases.h), then what only DOS has: its NUL device as the
-// input and as the output. Every run is one line of a batch, all in one DOSBox run; each output
-// file must hold exactly the dialogue, its lines in CR LF, and the exit status is 0.
+// input and as the output, the processors DOSBox can be, a disk that fills up. Every run is one
+// line of a batch, many in one DOSBox run; each output file must hold exactly the dialogue, its
+// lines in CR LF, and the exit status is 0 unless the output was lost.
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +70,33 @@ TEST(dos, RedirectedRunsWriteExactlyTheDialogue) {
   EXPECT_EQ(dosbox.get("ONULTXT.TXT"), support::dialogue(0, "nan", kDosLineEnd));
   EXPECT_EQ(dosbox.errorlevel("RNUL.TXT"), 0);
   EXPECT_EQ(dosbox.errorlevel("RTONUL.TXT"), 0);
+}
+
+// The processors DOSBox can be, each set for the next run (its cpu section changes while it
+// runs): the program goes past its first instructions, which tell an older processor from the
+// 386, and runs the whole dialogue on each. (An 8086 and a 286 DOSBox cannot be: cpu_check_test.cpp
+// runs those instructions on a model of them.)
+TEST(dos, RunsOnEveryProcessorDosBoxHas) {
+  const std::string kinds[] = {"386",      "386_slow",     "386_prefetch",
+                               "486_slow", "pentium_slow", "auto"};
+  DosBoxRun dosbox("cputype");
+  dosbox.put("I.TXT", "3\r\n5\r\n4\r\n4\r\n");
+  for (std::size_t i = 0; i < std::size(kinds); ++i) {
+    const std::string n = std::to_string(i);
+    dosbox.line("config -set cpu cputype=" + kinds[i]);
+    dosbox.line("config -get cpu cputype >C" + n + ".TXT");
+    dosbox.line("SREDNIA <I.TXT >O" + n + ".TXT");
+    dosbox.keep_errorlevel("R" + n + ".TXT");
+  }
+  ASSERT_TRUE(dosbox.run(60)) << "DOSBox did not end: a run hangs";
+
+  for (std::size_t i = 0; i < std::size(kinds); ++i) {
+    SCOPED_TRACE(kinds[i]);
+    const std::string n = std::to_string(i);
+    EXPECT_EQ(dosbox.get("C" + n + ".TXT"), kinds[i]);
+    EXPECT_EQ(dosbox.get("O" + n + ".TXT"), support::dialogue(3, "4.333333", kDosLineEnd));
+    EXPECT_EQ(dosbox.errorlevel("R" + n + ".TXT"), 0);
+  }
 }
 
 // Standard output to a file on a disk that fills up during the run: a 160 KiB floppy with two

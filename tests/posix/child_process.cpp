@@ -319,6 +319,10 @@ std::string Terminal::queued_input() {
   }
 }
 
+void Terminal::hang_up() {
+  close_fd(master_);
+}
+
 // --- Child ---
 
 Child::Child(Input input, Output output) {

@@ -129,6 +129,9 @@ class Terminal {
   // Takes every byte still queued as input on the slave, complete line or not. For after a run:
   // it changes the slave's settings.
   std::string queued_input();
+  // Closes the master, as a terminal emulator whose window is closed does: the terminal is hung
+  // up, and a program's writes to it fail from then on.
+  void hang_up();
 
  private:
   const char* type_;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -29,9 +30,11 @@ using support::PrintTo;  // so that a case of this file prints by its name
 
 // The program's peak resident size, once it has ended, is under 8 MiB. Not checked in a
 // sanitized build, whose shadow memory alone is larger, nor where the program runs on a runtime
-// that alone is larger (SREDNIA_NO_PEAK_SIZE_BOUND: node's, for the web build's node filter).
+// that alone is larger (SREDNIA_NO_PEAK_SIZE_BOUND: node's, for the web build's node filter; in
+// the environment: an emulator's, such as qemu's for another processor's program).
 void expect_small_peak(const Child& child) {
 #if !defined(SREDNIA_SANITIZED) && !defined(SREDNIA_NO_PEAK_SIZE_BOUND)
+  if (std::getenv("SREDNIA_NO_PEAK_SIZE_BOUND") != nullptr) return;
   EXPECT_LT(child.usage().ru_maxrss, 8 * 1024) << "peak resident size in KiB";
 #else
   static_cast<void>(child);

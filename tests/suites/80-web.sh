@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# needs: cmake make g++ libgtest-dev emscripten chromium nodejs npm python3
+# needs: cmake make g++ libgtest-dev emscripten chromium nodejs npm python3 poppler-utils
 # The web build, made with emscripten: the page's site and srednia-node.js. The page is served
 # from 127.0.0.1 alone by the tests' own server (tests/web/serve.js, gzipped) and run in headless
 # Chromium, typed into as a student types; the POSIX pipe tests, with the table of cases every

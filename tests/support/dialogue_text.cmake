@@ -5,11 +5,17 @@
 #
 # configures TEMPLATE into OUTPUT with @kTitle1@, @kTitle2@, @kCountPrompt@, @kGradePrompt@,
 # @kGradePromptEnd@ and @kMeanLabel@ replaced by their text. The configuration is made anew
-# whenever the header changes.
+# whenever the header changes. Run as a script, it writes one file without a build:
+#
+#   cmake -DTEMPLATE=tests/support/dialogue_text.js.in -DOUTPUT=dialogue_text.js \
+#         -P tests/support/dialogue_text.cmake
 set(srednia_dialogue_text_header ${CMAKE_CURRENT_LIST_DIR}/dialogue_text.h)
 
 function(srednia_dialogue_text template output)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${srednia_dialogue_text_header})
+  if(NOT CMAKE_SCRIPT_MODE_FILE)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                 ${srednia_dialogue_text_header})
+  endif()
   file(STRINGS ${srednia_dialogue_text_header} lines
        REGEX "^inline constexpr char k[A-Za-z0-9]+\\[\\] = \".*\";$")
   foreach(line IN LISTS lines)
@@ -26,3 +32,7 @@ function(srednia_dialogue_text template output)
   endforeach()
   configure_file(${template} ${output} @ONLY)
 endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  srednia_dialogue_text("${TEMPLATE}" "${OUTPUT}")
+endif()

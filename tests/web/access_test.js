@@ -7,12 +7,10 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const path = require('node:path');
 const {test} = require('node:test');
 const {
-  modules, kTitle, promptFor, rows, dialogue, pause, screenOf, expectAsks, expectKeyWait,
-  expectState, open, close, press, answer,
+  kTitle, promptFor, rows, dialogue, pause, screenOf, expectAsks, expectKeyWait, expectState,
+  expectNoFindings, open, close, press, answer,
 } = require('./harness.js');
 
 // Where the focus is: the element's id, or what it is inside the terminal.
@@ -67,6 +65,72 @@ test('keyboard only: F6 leaves the running terminal, Tab leaves it once the prog
   await expectAsks(page, promptFor(0));
   assert.equal(await focusOf(page), 'the terminal');
   await typeAnswer(page, '1', promptFor(1));
+  await close(page);
+});
+
+// F6 and Shift+F6 move the focus and are no key of the program's, at a prompt and at the key wait,
+// held down until the key repeats, or with Control or Alt held: the program reads no byte of them,
+// the answer typed around them is whole, and the key wait goes on until a key of the program's.
+test('F6 and Shift+F6 are the page\'s keys: the program never gets them, and the run goes on',
+     async () => {
+  const page = await open({click: false});
+  await page.evaluate(() => {
+    window.sent = [];
+    window.srednia.terminal.onData((data) => window.sent.push(data));
+  });
+  const leaveAndComeBack = async () => {
+    for (const [keys, back] of [[['F6'], 'Shift+Tab'], [['Shift+F6'], 'Tab'],
+                                [['Control+F6'], 'Shift+Tab'], [['Alt+F6'], 'Shift+Tab']]) {
+      await press(page, keys);
+      assert.notEqual(await focusOf(page), 'the terminal', `${keys} left the focus where it was`);
+      await press(page, [back]);
+      assert.equal(await focusOf(page), 'the terminal');
+    }
+    // Held until it repeats: the repeats go where the focus went.
+    await page.keyboard.down('F6');
+    await page.keyboard.down('F6');
+    await page.keyboard.up('F6');
+    await press(page, ['Shift+Tab']);
+    assert.equal(await focusOf(page), 'the terminal');
+  };
+  await page.keyboard.type('2');
+  await leaveAndComeBack();
+  await typeAnswer(page, '', promptFor(1));
+  await typeAnswer(page, '4', promptFor(2));
+  await typeAnswer(page, '5', null);
+  const top = kTitle.concat(rows('{count}2', '{1}4', '{2}5', '{mean}4.5'));
+  await expectKeyWait(page, top);
+  await leaveAndComeBack();
+  await pause(300);
+  await expectKeyWait(page, top);
+  assert.deepEqual(await page.evaluate(() => window.sent), ['2', '\r', '4', '\r', '5', '\r'],
+                   'what the terminal gave the program');
+  await press(page, ['k']);
+  await expectState(page, 'ended');
+  await close(page);
+});
+
+// At the key wait the mean is on the screen and nothing says that a key is awaited: the status
+// does, and the program's own output, the log, holds the dialogue alone.
+test('at the key wait, the status says that any key ends the run', async () => {
+  const page = await open();
+  await answer(page, {answers: [['1', 'Enter'], ['3', 'Enter']]});
+  const top = kTitle.concat(rows('{count}1', '{1}3', '{mean}3'));
+  await expectKeyWait(page, top);
+  await page.waitForFunction(() => /any key/i.test(document.getElementById('status').textContent),
+                             {timeout: 5000})
+      .catch(() => {});
+  const said = await page.evaluate(() => ({
+    status: document.getElementById('status').textContent,
+    live: document.getElementById('status').closest('[role=status]') !== null,
+    log: [...document.querySelector('[role=log]').children].map((line) => line.textContent),
+  }));
+  assert.match(said.status, /any key ends/i, 'the status at the key wait');
+  assert.equal(said.live, true);
+  assert.deepEqual(said.log, top, 'the log holds the program\'s output alone');
+  await press(page, ['k']);
+  await expectState(page, 'ended');
+  assert.match(await page.$eval('#status', (s) => s.textContent), /has ended/);
   await close(page);
 });
 
@@ -131,6 +195,52 @@ test('a screen reader is given the dialogue: each prompt as it asks, the answers
   await page.click('#again');
   await expectAsks(page, promptFor(0));
   await expectLog(page, kTitle.concat([promptFor(0)]), kTitle.concat([promptFor(0)]));
+  await close(page);
+});
+
+// A line that the screen wraps over two rows is one line of the log, and a line stays in the log
+// once the screen has scrolled it away: a dialogue longer than the screen is read out to its end.
+test('the log has each line whole, wrapped at 40 columns, and the lines scrolled off the screen',
+     async () => {
+  const page = await open({viewport: {width: 390, height: 844, isMobile: true, hasTouch: true},
+                           columns: 40, asking: false});
+  const logEnds = (line) => page.waitForFunction((line) => {
+    const last = document.querySelector('[role=log]').lastElementChild;
+    return last !== null && last.textContent === line;
+  }, {timeout: 5000}, line);
+  await expectAsks(page, promptFor(0));
+  await logEnds(promptFor(0));
+  await page.evaluate(() => {
+    window.added = [];
+    new MutationObserver((changes) => {
+      for (const change of changes) {
+        for (const node of change.addedNodes) window.added.push(node.textContent);
+      }
+    }).observe(document.querySelector('[role=log]'), {childList: true});
+  });
+  await page.click('#terminal');
+  await page.keyboard.type('3 5 4 4');
+  await press(page, ['Enter']);
+  const mean = rows('{1}{2}{3}{mean}4.333333');
+  await expectLog(page, kTitle.concat(rows('{count}3 5 4 4'), mean), mean);
+  await press(page, ['k']);
+  await expectState(page, 'ended');
+  // 30 grades: the title, the count, 30 grades and the mean are 34 rows, on a screen of 25. Each
+  // answer is typed once the log has its prompt.
+  await page.evaluate(() => window.added.splice(0));
+  await page.click('#again');
+  const grades = Array.from({length: 30}, (_, i) => String(i % 5 + 1));
+  const answers = ['30'].concat(grades);
+  for (let i = 0; i < answers.length; ++i) {
+    await expectAsks(page, promptFor(i));
+    await logEnds(promptFor(i));
+    await typeAnswer(page, answers[i], null);
+  }
+  const end = dialogue.meanLabel + '3';
+  await expectLog(page, kTitle.concat(answers.map((answer, i) => promptFor(i) + answer), [end]),
+                  kTitle.concat(answers.map((answer, i) => promptFor(i)), [end]));
+  await press(page, ['k']);
+  await expectState(page, 'ended');
   await close(page);
 });
 
@@ -224,31 +334,12 @@ test('the focus is seen on every control, the terminal too', async () => {
   await close(page);
 });
 
-// axe-core's rules, all of them (WCAG 2.2 A and AA, and its best practices), on the page as it
-// is at each step.
-const axeSource = fs.readFileSync(path.join(modules, 'axe-core', 'axe.min.js'), 'utf8');
-
-async function expectNoFindings(page, when) {
-  if (!(await page.evaluate(() => typeof window.axe !== 'undefined'))) {
-    await page.evaluate(axeSource);
-  }
-  const violations = await page.evaluate(async () => {
-    const result = await window.axe.run(document, {
-      runOnly: {type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa',
-                                      'best-practice']},
-      resultTypes: ['violations'],
-    });
-    return result.violations.map((violation) => `${violation.id}: ${violation.help} (` +
-        violation.nodes.map((node) => node.target.join(' ')).join(', ') + ')');
-  });
-  assert.deepEqual(violations, [], `axe-core's findings ${when}`);
-}
-
+// axe-core's rules on the page as it is at each step (harness.js).
 for (const viewport of [{width: 1280, height: 800}, {width: 390, height: 844, isMobile: true,
                                                      hasTouch: true}]) {
   test(`axe-core finds nothing, ${viewport.width} pixels wide: loaded, during a run, after it`,
        async () => {
-    const page = await open({viewport});
+    const page = await open({viewport, columns: viewport.width < 600 ? 40 : 80});
     await expectNoFindings(page, 'once the page has loaded');
     await answer(page, {answers: [['2', 'Enter'], ['4', 'Enter'], ['5', 'Enter']]});
     await expectKeyWait(page, kTitle.concat(rows('{count}2', '{1}4', '{2}5', '{mean}4.5')));

@@ -110,6 +110,7 @@ async function expectShows(page, top, x, y) {
   try {
     await page.waitForFunction((top, x, y) => {
       const terminal = window.srednia.terminal;
+      if (!terminal) return false;
       const buffer = terminal.buffer.active;
       for (let i = 0; i < terminal.rows; ++i) {
         const row = buffer.getLine(buffer.viewportY + i).translateToString(true);
@@ -127,6 +128,7 @@ async function expectShows(page, top, x, y) {
 async function expectAsks(page, prompt) {
   try {
     await page.waitForFunction((prompt) => {
+      if (!window.srednia.terminal) return false;
       const buffer = window.srednia.terminal.buffer.active;
       const row = buffer.getLine(buffer.viewportY + buffer.cursorY).translateToString(true);
       return row.endsWith(prompt) && buffer.cursorX === row.length &&
@@ -143,13 +145,14 @@ async function expectState(page, state) {
                                      await page.evaluate(() => window.srednia.state)));
 }
 
-// A fresh page, its program asking for the number of exams, the terminal clicked. With
-// `viewport`, the page is opened in it (a phone's: {width, height, isMobile, hasTouch}); with
-// `asking: false` it is not waited for nor clicked, with `click: false` not clicked; `url` is
-// another address than the site's.
+// A fresh page, its program asking for the number of exams in a terminal of `columns` by 25, the
+// terminal clicked. With `viewport`, the page is opened in it (a phone's: {width, height,
+// isMobile, hasTouch}); with `asking: false` it is not waited for nor clicked, with `click: false`
+// not clicked; `url` is another address than the site's.
 // Any error on the page, a request for anything elsewhere, or one the site cannot answer is
 // kept in page.problems, which close() finds empty.
-async function open({viewport = null, asking = true, click = true, url = served.server.url} = {}) {
+async function open({viewport = null, asking = true, click = true, url = served.server.url,
+                     columns = kColumns} = {}) {
   const page = await served.chromium.browser.newPage();
   if (viewport) await page.setViewport(viewport);
   const problems = [];
@@ -167,10 +170,10 @@ async function open({viewport = null, asking = true, click = true, url = served.
   await page.goto(url, {waitUntil: 'load'});
   page.problems = problems;
   if (!asking) return page;
+  await expectAsks(page, promptFor(0));
   assert.deepEqual(await page.evaluate(() => [window.srednia.terminal.cols,
                                               window.srednia.terminal.rows]),
-                   [kColumns, kRows], 'the terminal is not 80 by 25');
-  await expectAsks(page, promptFor(0));
+                   [columns, kRows], `the terminal is not ${columns} by ${kRows}`);
   if (click) await page.click('#terminal');
   return page;
 }
@@ -229,8 +232,28 @@ async function expectEndsShowing(page, top) {
                'no button to run the program again');
 }
 
+// axe-core's rules, all of them (WCAG 2.2 A and AA, and its best practices), on the page as it
+// is at each step.
+const axeSource = fs.readFileSync(path.join(modules, 'axe-core', 'axe.min.js'), 'utf8');
+
+async function expectNoFindings(page, when) {
+  if (!(await page.evaluate(() => typeof window.axe !== 'undefined'))) {
+    await page.evaluate(axeSource);
+  }
+  const violations = await page.evaluate(async () => {
+    const result = await window.axe.run(document, {
+      runOnly: {type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa',
+                                      'best-practice']},
+      resultTypes: ['violations'],
+    });
+    return result.violations.map((violation) => `${violation.id}: ${violation.help} (` +
+        violation.nodes.map((node) => node.target.join(' ')).join(', ') + ')');
+  });
+  assert.deepEqual(violations, [], `axe-core's findings ${when}`);
+}
+
 module.exports = {
   site, modules, screenshot, served, dialogue, kTitle, kRows, kColumns, promptFor, row, rows,
   pause, screenOf, format, expectShows, expectAsks, expectState, open, close, press, answer,
-  expectKeyWait, expectEndsShowing,
+  expectKeyWait, expectEndsShowing, expectNoFindings,
 };

@@ -42,7 +42,8 @@ test('100 KB pasted at a prompt: the page answers, the echo comes in few writes'
   });
   await page.evaluate((size) => window.srednia.terminal.paste('7'.repeat(size)), kPasted);
   // The whole line shown, its last row below the prompt's: the paste has been taken.
-  const lastRow = '7'.repeat((promptFor(1).length + kLongestLine) % 80);
+  const columns = await page.evaluate(() => window.srednia.terminal.cols);
+  const lastRow = '7'.repeat((promptFor(1).length + kLongestLine) % columns);
   await page.waitForFunction((lastRow) => {
     const buffer = window.srednia.terminal.buffer.active;
     return buffer.getLine(buffer.viewportY + buffer.cursorY).translateToString(true) === lastRow;

@@ -117,7 +117,7 @@ for (const viewport of [{width: 1280, height: 800}, {width: 390, height: 844, is
                                                      hasTouch: true}]) {
   test(`the output wraps in its box and its end is in view, ${viewport.width} pixels wide`,
        async () => {
-    const page = await open({viewport});
+    const page = await open({viewport, columns: viewport.width < 600 ? 40 : 80});
     await page.$eval('#input', (box) => {
       box.value = '40' + ' 5'.repeat(40);
     });
@@ -255,3 +255,102 @@ test('the checker says whether another output matches, and where it first differ
   }
   await close(page);
 });
+
+// A file is read each time it is chosen, as a user chooses it (the picker's dialog, here answered
+// by the test): the same file chosen again after it changed gives its new bytes, for the input
+// and for the output checked alike. A file that changed and was not chosen again is not taken
+// for what it was: the page asks for it to be chosen again.
+async function choose(page, selector, at) {
+  const [chooser] = await Promise.all([page.waitForFileChooser({timeout: 5000}),
+                                       page.click(selector)]);
+  await chooser.accept([at]);
+}
+
+async function checkVerdict(page) {
+  await page.$eval('#check-result', (result) => result.replaceChildren());
+  await page.click('#check');
+  await page.waitForFunction(() => document.getElementById('check-result').textContent !== '',
+                             {timeout: 5000});
+  return page.$eval('#check-result', (result) => result.textContent);
+}
+
+test('a file is read each time it is chosen, the same file again too', async () => {
+  const page = await open();
+  const grades = file('grades.txt', '2\n4\n5\n');
+  await choose(page, '#input-file', grades);
+  await runRedirected(page);
+  assert.equal((await outputShown(page)).text, outputOf(2, '4.5'));
+  fs.writeFileSync(grades, '2\n5\n5\n');
+  await choose(page, '#input-file', grades);
+  await page.waitForFunction(() => /, 6 bytes/.test(
+      document.querySelector('#input-source .file-chosen').textContent), {timeout: 5000})
+      .catch(() => {});
+  await runRedirected(page);
+  assert.equal((await outputShown(page)).text, outputOf(2, '5'), 'the input chosen again');
+  // The output of another program, wrong, then put right and chosen again.
+  const student = file('out.txt', outputOf(2, '5').replace('ocenka:', 'ocenka: '));
+  await choose(page, '#check-file', student);
+  assert.match(await checkVerdict(page), /^It does not match/);
+  fs.writeFileSync(student, outputOf(2, '5'));
+  await choose(page, '#check-file', student);
+  assert.match(await checkVerdict(page), /^It matches/, 'the output chosen again');
+  // The same file, unchanged, chosen once more.
+  await choose(page, '#check-file', student);
+  assert.match(await checkVerdict(page), /^It matches/, 'the same file chosen once more');
+  // Changed, and not chosen again.
+  fs.writeFileSync(student, outputOf(2, '4'));
+  assert.match(await checkVerdict(page), /out\.txt.*chang.*choose it again/,
+               'a file that changed since it was chosen');
+  fs.writeFileSync(grades, '1\n3\n');
+  await page.$eval('#output', (box) => box.replaceChildren());
+  await page.click('#redirect');
+  await page.waitForFunction(() => /choose it again/.test(
+      document.getElementById('redirect-status').textContent), {timeout: 5000})
+      .catch(() => {});
+  assert.deepEqual(await page.evaluate(() => [document.getElementById('output').textContent,
+                                               document.getElementById('redirect-status')
+                                                 .textContent]),
+                   ['', 'The file grades.txt changed since it was chosen, or can no longer be ' +
+                        'read: choose it again.']);
+  await close(page);
+});
+
+// The verdict is brought into view once it is given, wherever the button was (at the window's
+// foot here, where a user scrolls it to), and said in a live region, each time the check is made.
+for (const viewport of [{width: 1280, height: 800}, {width: 390, height: 844, isMobile: true,
+                                                     hasTouch: true}]) {
+  test(`the checker's verdict is in view and announced, ${viewport.width} pixels wide`,
+       async () => {
+    const page = await open({viewport, columns: viewport.width < 600 ? 40 : 80});
+    await page.$eval('#check-text', (box, text) => {
+      box.value = text;
+    }, outputOf(3, '4.33333'));
+    await page.evaluate(() => {
+      window.announced = [];
+      const live = document.getElementById('check-result').closest('[role=status]') ||
+                   document.querySelector('#check-result [role=status]');
+      new MutationObserver(() => window.announced.push(live.textContent))
+        .observe(live, {childList: true, subtree: true, characterData: true});
+    });
+    for (let i = 1; i <= 2; ++i) {
+      await page.$eval('#check', (button) => button.scrollIntoView({block: 'end'}));
+      await page.$eval('#check-result', (result) => result.replaceChildren());
+      await page.click('#check');
+      await page.waitForFunction(() => document.querySelector('#check-result .verdict'),
+                                 {timeout: 5000});
+      await pause(300);  // the scroll, if smooth
+      const verdict = await page.$eval('#check-result .verdict', (verdict) => {
+        const box = verdict.getBoundingClientRect();
+        return {text: verdict.textContent, top: box.top, bottom: box.bottom, height: innerHeight};
+      });
+      assert.match(verdict.text, /^It does not match/);
+      assert.ok(verdict.top >= 0 && verdict.bottom <= verdict.height,
+                `the verdict is at ${verdict.top}-${verdict.bottom} in a window ` +
+                `${verdict.height} pixels high`);
+      const said = await page.evaluate(() => window.announced.splice(0));
+      assert.ok(said.some((text) => text.includes(verdict.text)),
+                `the verdict was not announced (check ${i}): ${JSON.stringify(said)}`);
+    }
+    await close(page);
+  });
+}

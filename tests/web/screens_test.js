@@ -1,6 +1,8 @@
-// The page on every screen, from a phone 320 pixels wide to a large monitor: the terminal's 80
-// columns and 25 rows whole in its frame, no taller than the window, its font scaled to fit,
-// nothing scrolled sideways; and typed into on a touch screen, as its on-screen keyboard types.
+// The page on every screen, from a phone 320 pixels wide to a large monitor: the terminal's 25
+// rows and its 80 columns, or 40 where 80 would be drawn smaller than 12 pixels, whole in its
+// frame, in view when the page opens, no taller than the window, its font scaled to fit and never
+// below 12 pixels, nothing scrolled sideways; and typed into on a touch screen, as its on-screen
+// keyboard types, the whole dialogue.
 //
 //   node tests/web/screens_test.js SITE NODE_MODULES DIALOGUE_TEXT [--screenshot FILE]
 //
@@ -37,6 +39,12 @@ function layoutOf(page) {
                top: box.top + parseFloat(style.paddingTop),
                bottom: box.bottom - parseFloat(style.paddingBottom)},
       font: window.srednia.terminal.options.fontSize,
+      // The size the terminal's rows are drawn at, as the page has them.
+      drawn: parseFloat(getComputedStyle(frame.querySelector('.xterm-rows')).fontSize),
+      // The frame whole in the window, as the page opened.
+      inView: box.top >= 0 && box.bottom <= innerHeight && box.left >= 0 &&
+              box.right <= document.documentElement.clientWidth,
+      frame: {top: box.top, bottom: box.bottom},
       // The width the terminal's frame has to fill: its column's, less the column's padding;
       // and whether the page keeps the frame narrower (no wider than 60rem, nor too tall for
       // the window).
@@ -49,19 +57,26 @@ function layoutOf(page) {
   });
 }
 
+// The smallest size the dialogue is drawn at.
+const kLegible = 12;
+
+const smallPhone = {width: 320, height: 568, isMobile: true, hasTouch: true, deviceScaleFactor: 2};
+const largePhone = {width: 412, height: 915, isMobile: true, hasTouch: true,
+                    deviceScaleFactor: 2.6};
+const onItsSide = {width: 844, height: 390, isMobile: true, hasTouch: true, deviceScaleFactor: 2};
 const screens = [
-  {name: 'a small phone', viewport: {width: 320, height: 568, isMobile: true, hasTouch: true}},
-  {name: 'a phone', viewport: phone},
-  {name: 'a phone on its side', viewport: {width: 844, height: 390, isMobile: true,
-                                           hasTouch: true}},
-  {name: 'a small window', viewport: {width: 800, height: 600}},
-  {name: 'a laptop', viewport: {width: 1280, height: 800}},
-  {name: 'a large monitor', viewport: {width: 2560, height: 1440}},
+  {name: 'a small phone', viewport: smallPhone, columns: 40},
+  {name: 'a phone', viewport: phone, columns: 40},
+  {name: 'a large phone', viewport: largePhone, columns: 40},
+  {name: 'a phone on its side', viewport: onItsSide, columns: 80},
+  {name: 'a small window', viewport: {width: 800, height: 600}, columns: 80},
+  {name: 'a laptop', viewport: {width: 1280, height: 800}, columns: 80},
+  {name: 'a large monitor', viewport: {width: 2560, height: 1440}, columns: 80},
 ];
 
 if (screenshot) {
   test('the screenshot of the key wait at a phone\'s width', async () => {
-    const page = await open({viewport: phone});
+    const page = await open({viewport: phone, columns: 40});
     await answer(page, {answers: [['3', 'Enter'], ['5', 'Enter'], ['4', 'Enter'], ['4', 'Enter']]});
     await expectKeyWait(page, kTitle.concat(rows('{count}3', '{1}5', '{2}4', '{3}4',
                                                  '{mean}4.333333')));
@@ -75,9 +90,15 @@ if (screenshot) {
 } else {
   for (const screen of screens) {
     test(`on ${screen.name}, ${screen.viewport.width} by ${screen.viewport.height}: the whole ` +
-         'grid in its frame, its font fitted, nothing wider than the window', async () => {
-      const page = await open({viewport: screen.viewport});
+         `grid of ${screen.columns} columns in its frame and in view, its font fitted and ` +
+         `${kLegible} pixels or more, nothing wider than the window`, async () => {
+      const page = await open({viewport: screen.viewport, columns: screen.columns, click: false});
       const layout = await layoutOf(page);
+      assert.ok(layout.inView, `the terminal, at ${JSON.stringify(layout.frame)}, is not in the ` +
+                               `window ${screen.viewport.height} pixels high as the page opens`);
+      assert.ok(layout.font >= kLegible && layout.drawn >= kLegible,
+                `the dialogue is drawn at ${layout.drawn} pixels (a font of ${layout.font})`);
+      await page.click('#terminal');
       assert.deepEqual(layout.wider, [], 'what is wider than the window');
       assert.ok(layout.page <= layout.window, `the page is ${layout.page} pixels wide, ` +
                                               `the window ${layout.window}`);
@@ -115,6 +136,19 @@ if (screenshot) {
     const layout = await layoutOf(page);
     assert.ok(layout.page <= layout.window && layout.grid.right <= layout.inside.right + 0.5,
               JSON.stringify(layout));
+    // The grid keeps its width for the run; the next run takes the columns that fit the window
+    // now, drawn legibly.
+    assert.equal(await page.evaluate(() => window.srednia.terminal.cols), 80);
+    await answer(page, {answers: [['1', 'Enter'], ['3', 'Enter']]});
+    await expectKeyWait(page, kTitle.concat(rows('{count}1', '{1}3', '{mean}3')));
+    await press(page, ['k']);
+    await expectState(page, 'ended');
+    await page.click('#again');
+    await expectAsks(page, promptFor(0));
+    const narrow = await layoutOf(page);
+    assert.deepEqual([await page.evaluate(() => window.srednia.terminal.cols),
+                      narrow.font >= kLegible, narrow.grid.right <= narrow.inside.right + 0.5],
+                     [40, true, true], JSON.stringify(narrow));
     await close(page);
   });
 
@@ -127,26 +161,44 @@ if (screenshot) {
     type: 'keyUp', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13,
   }));
   const lineBreak = (session) => session.send('Input.insertText', {text: '\n'});
-  test('on a touch screen, a tap gives the terminal the keyboard, whose text and Enter reach ' +
-       'the program', async () => {
-    const page = await open({viewport: phone, click: false});
-    await page.evaluate(() => document.activeElement.blur());
-    const frame = await (await page.$('#terminal')).boundingBox();
-    await page.touchscreen.tap(frame.x + frame.width / 2, frame.y + frame.height / 2);
-    assert.equal(await page.evaluate(() => document.activeElement ===
-                                           window.srednia.terminal.textarea), true,
-                 'the tap did not give the terminal the keyboard');
-    const session = await page.createCDPSession();
-    for (const [i, [text, enter]] of [['2', enterKey], ['4', lineBreak], ['5', enterKey]].entries()) {
-      await expectAsks(page, promptFor(i));
-      await session.send('Input.insertText', {text});
-      await enter(session);
-    }
-    const top = kTitle.concat(rows('{count}2', '{1}4', '{2}5', '{mean}4.5'));
-    await expectKeyWait(page, top);
-    await session.send('Input.insertText', {text: 'k'});
-    await expectState(page, 'ended');
-    await session.detach();
-    await close(page);
-  });
+  // On each phone: the whole dialogue typed as its on-screen keyboard types it, after a tap on
+  // the terminal as it is when the page opens. At 40 columns the answers typed on one line make
+  // the program's prompts run over the screen's edge: the row wraps there, as on any screen of
+  // that width.
+  const oneLine = [['3 5 4 4', enterKey]];
+  const eachOnItsOwn = [['3', enterKey], ['5', lineBreak], ['4', enterKey], ['4', lineBreak]];
+  const phones = [
+    {viewport: smallPhone, columns: 40, answers: oneLine,
+     shown: rows('{count}3 5 4 4', '{1}{2}Ocenka e', 'xamena3:{mean}4.333333')},
+    {viewport: phone, columns: 40, answers: eachOnItsOwn,
+     shown: rows('{count}3', '{1}5', '{2}4', '{3}4', '{mean}4.333333')},
+    {viewport: largePhone, columns: 40, answers: oneLine,
+     shown: rows('{count}3 5 4 4', '{1}{2}Ocenka e', 'xamena3:{mean}4.333333')},
+    {viewport: onItsSide, columns: 80, answers: oneLine,
+     shown: rows('{count}3 5 4 4', '{1}{2}{3}{mean}4.333333')},
+  ];
+  for (const {viewport, columns, answers, shown} of phones) {
+    test(`on a touch screen ${viewport.width} by ${viewport.height}, a tap gives the terminal ` +
+         'the keyboard, whose text and Enter type the whole dialogue', async () => {
+      const page = await open({viewport, columns, click: false});
+      await page.evaluate(() => document.activeElement.blur());
+      const frame = await (await page.$('#terminal')).boundingBox();
+      await page.touchscreen.tap(frame.x + frame.width / 2, frame.y + frame.height / 2);
+      assert.equal(await page.evaluate(() => document.activeElement ===
+                                             window.srednia.terminal.textarea), true,
+                   'the tap did not give the terminal the keyboard');
+      const session = await page.createCDPSession();
+      for (const [i, [text, enter]] of answers.entries()) {
+        await expectAsks(page, promptFor(i));
+        await session.send('Input.insertText', {text});
+        await enter(session);
+      }
+      const top = kTitle.concat(shown);
+      await expectKeyWait(page, top);
+      await session.send('Input.insertText', {text: 'k'});
+      await expectState(page, 'ended');
+      await session.detach();
+      await close(page);
+    });
+  }
 }

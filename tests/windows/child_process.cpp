@@ -42,8 +42,24 @@ HANDLE open_device(const wchar_t* name, DWORD access) {
   return device;
 }
 
+// UTF-8, as the build writes a path, in UTF-16.
 std::wstring widened(std::string_view text) {
-  return {text.begin(), text.end()};
+  const int size = static_cast<int>(text.size());
+  std::wstring wide(text.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), size)));
+  return wide;
+}
+
+// The program the tests start: this build's, or the one that SREDNIA_PROGRAM names in the
+// environment (a Windows path, read as UTF-16 so that any letter in it is kept), so that the
+// tests run on a srednia.exe from elsewhere, such as a release's unpacked .zip.
+std::wstring program_path() {
+  const DWORD size = GetEnvironmentVariableW(L"SREDNIA_PROGRAM", nullptr, 0);
+  if (size <= 1) return widened(SREDNIA_BUILT_PROGRAM);
+  std::wstring named(size, L'\0');
+  named.resize(GetEnvironmentVariableW(L"SREDNIA_PROGRAM", named.data(), size));
+  return named;
 }
 
 }  // namespace
@@ -143,7 +159,7 @@ Child::Child(Input input, Output output) {
 
   const bool console = input == Input::kConsole || output == Output::kConsole;
   const DWORD flags = console ? 0 : DETACHED_PROCESS;
-  std::wstring program = widened(SREDNIA_BUILT_PROGRAM);
+  const std::wstring program = program_path();
   std::wstring command_line = L"srednia";
   if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, flags, nullptr,
                       nullptr, &startup, &process_)) {

@@ -46,7 +46,7 @@ class PageTerminal final : public LineTerminal {
     settings.characters.quit = 28;      // Ctrl+\ (backslash)
     return settings;
   }
-  std::size_t width() override { return kWidth; }
+  std::size_t width() override { return columns(); }
   // Echoed as a terminal's driver echoes them, and the row ended, as the run is.
   void signal_key(SignalKey key) override {
     show(key == SignalKey::interrupt ? "^C\r\n" : "^\\\r\n");

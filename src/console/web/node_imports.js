@@ -70,6 +70,11 @@ mergeInto(LibraryManager.library, {
   srednia_streams: function() {
     return sredniaNode.toTerminal() ? 4 : 0;
   },
+  // The page's terminal, which node has none of.
+  srednia_columns: function() {
+    return 80;
+  },
+  srednia_key_wait: function() {},
   srednia_read__deps: ['$sredniaNode'],
   srednia_read: function(into, size) {
     sredniaNode.flush();

@@ -16,7 +16,8 @@ void clrscr() {
 }
 
 // At the page's terminal one key, read whole, from the reader the line editor reads from: its
-// first code now, the rest by the next calls. Else the next byte of standard input.
+// first code now, the rest by the next calls; the page is told that a key is awaited. Else the
+// next byte of standard input.
 int getch() {
   using namespace console::web;
   static console::KeyQueue keys;
@@ -27,5 +28,6 @@ int getch() {
     if (srednia_read(&byte, 1) != 1) return console::kEndOfInput;
     return static_cast<unsigned char>(byte);
   }
+  srednia_key_wait();
   return keys.give(page_keys().next_key().bytes());
 }

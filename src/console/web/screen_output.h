@@ -10,9 +10,6 @@
 
 namespace console::web {
 
-// The page's terminal is 80 columns wide.
-inline constexpr std::size_t kWidth = 80;
-
 // Sends `bytes` to the terminal as they stand: what the line editor shows of the line, and the
 // screen clear. Where the run has no terminal, nothing is sent.
 void show(std::string_view bytes);

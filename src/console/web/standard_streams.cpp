@@ -16,6 +16,11 @@ int streams() noexcept {
   return found;
 }
 
+std::size_t columns() noexcept {
+  static const auto found = static_cast<std::size_t>(srednia_columns());
+  return found;
+}
+
 }  // namespace console::web
 
 namespace {

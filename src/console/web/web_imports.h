@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // What the page, or node, does for the web device: the JavaScript functions it calls. The page
 // defines them in browser_imports.js, node in node_imports.js.
 
@@ -7,6 +9,9 @@ extern "C" {
 
 // What standard input and output are: the flags of console::web::Streams, added up.
 int srednia_streams();
+
+// How many columns the page's terminal has for the run: 80, or 40 on a screen too narrow for 80.
+int srednia_columns();
 
 // Standard input that is not the page's terminal (a file, a pipe, the page's text box): reads at
 // most `size` bytes into `into`, waiting until there is one; 0 at the end of the input, and when
@@ -26,6 +31,10 @@ void srednia_screen_write(const char* bytes, int size);
 // as long as it takes. -1 when there is none.
 int srednia_key_byte(int wait);
 
+// The program waits for one key at the page's terminal: the page says so, apart from the
+// program's output.
+void srednia_key_wait();
+
 // Ends the run as the signal `signal_number` ends a program at a POSIX terminal: at once,
 // nothing flushed. It never returns.
 [[noreturn]] void srednia_signal(int signal_number);
@@ -41,5 +50,8 @@ enum Streams : int {
 
 // What the run's standard streams are, as asked once at its start.
 int streams() noexcept;
+
+// The page terminal's width, as asked once at the run's start: it stays for the run.
+std::size_t columns() noexcept;
 
 }  // namespace console::web

@@ -3,9 +3,11 @@
 // share the 64 KiB, and a pointer is an offset in it. The compiler's code uses the 386's 32-bit
 // registers, so the stack pointer's high half must be zero, and the direction flag clear.
 //
-// Before anything else the start-up makes sure the program can run: with too little memory for
-// its stack, or without a coprocessor for its float operations, it says so on standard error and
-// ends with exit status 1, having done nothing.
+// Before anything else the start-up makes sure the program can run: on a processor older than
+// the 386, with too little memory for its stack, or without a coprocessor for its float
+// operations, it says so on standard error and ends with exit status 1, having done nothing. The
+// processor is told first, by code that the 8086 runs: up to its verdict and in the message's
+// write, no 386 instruction, no operand or address size prefix, nothing of the 186 or 286.
 
 #include <cstdint>
 
@@ -31,6 +33,45 @@ int main();
 // The first byte of the file, placed there by the linker script.
 extern "C" [[gnu::naked, gnu::used, gnu::section(".text.start")]] void _start() {
   asm volatile(
+      // The processor, by bits 12-15 of FLAGS, as Intel's manuals tell them apart: an 8086 or
+      // 8088 (or a 186) always reads them set; a 286 in real mode cannot set them; a 386 can
+      // (IOPL and NT; bit 15 stays clear). The flags are put back as they were.
+      "pushfw\n\t"
+      "popw %bx\n\t"
+      // Cleared: an 8086 shows them all set still.
+      "movw %bx, %ax\n\t"
+      "andb $0x0f, %ah\n\t"
+      "pushw %ax\n\t"
+      "popfw\n\t"
+      "pushfw\n\t"
+      "popw %ax\n\t"
+      "cmpb $0xf0, %ah\n\t"
+      "jae 2f\n\t"
+      // Set: a 286 shows none of them set; a 386 some, and goes on to its own start-up.
+      "movw %bx, %ax\n\t"
+      "orb $0xf0, %ah\n\t"
+      "pushw %ax\n\t"
+      "popfw\n\t"
+      "pushfw\n\t"
+      "popw %ax\n\t"
+      "pushw %bx\n\t"
+      "popfw\n\t"
+      "testb $0xf0, %ah\n\t"
+      "jnz 4f\n"
+      "2:\n\t"
+      "movw $7f, %dx\n\t"
+      "movw $8f - 7f, %cx\n"
+      // What stops the program, on standard error (int 21h AH=40h, handle 2: the console, even
+      // when standard output is redirected).
+      "1:\n\t"
+      "movw $2, %bx\n\t"
+      "movb $0x40, %ah\n\t"
+      "int $0x21\n\t"
+      "movw $0x4c01, %ax\n\t"
+      "int $0x21\n"
+      // A 386 or later from here on; the DOS suite checks the code above as the 8086's.
+      "4:\n"
+      "srednia_dos_386:\n\t"
       "movzwl %sp, %esp\n\t"
       // DOS gives a .COM file all the memory there is, up to the whole segment, and the stack
       // its top. With less, the top is where the memory ends (word 2 of the program segment
@@ -52,7 +93,7 @@ extern "C" [[gnu::naked, gnu::used, gnu::section(".text.start")]] void _start() 
       "movw $5f, %dx\n\t"
       "movw $6f - 5f, %cx\n\t"
       "cmpl $__bss_end + 0x1000, %esp\n\t"
-      "jb 1f\n\t"
+      "jb 1b\n\t"
       // The coprocessor, found as Intel's manuals say. A PC's BIOS that finds none sets the
       // emulation bit (EM, bit 2) of the machine status word, with which the coprocessor's
       // instructions would trap; else, with none there, a 386 stores no status word for
@@ -63,33 +104,27 @@ extern "C" [[gnu::naked, gnu::used, gnu::section(".text.start")]] void _start() 
       "movw $7f - 6f, %cx\n\t"
       "smsw %ax\n\t"
       "testb $4, %al\n\t"
-      "jnz 1f\n\t"
+      "jnz 1b\n\t"
       "pushw $0x5a5a\n\t"
       "movw %sp, %bx\n\t"
       "fninit\n\t"
       "fnstsw (%bx)\n\t"
       "cmpb $0, (%bx)\n\t"
-      "jne 1f\n\t"
+      "jne 1b\n\t"
       "fnstcw (%bx)\n\t"
       "popw %ax\n\t"
       "andw $0x103f, %ax\n\t"
       "cmpw $0x003f, %ax\n\t"
-      "jne 1f\n\t"
-      "calll srednia_dos_run\n"
-      // What stops the program, on standard error (int 21h AH=40h, handle 2: the console, even
-      // when standard output is redirected).
-      "1:\n\t"
-      "movw $2, %bx\n\t"
-      "movb $0x40, %ah\n\t"
-      "int $0x21\n\t"
-      "movw $0x4c01, %ax\n\t"
-      "int $0x21\n\t"
+      "jne 1b\n\t"
+      "calll srednia_dos_run\n\t"
       ".pushsection .rodata\n"
       "5:\n\t"
       ".ascii \"Not enough memory\\r\\n\"\n"
       "6:\n\t"
       ".ascii \"Needs a math coprocessor (387)\\r\\n\"\n"
       "7:\n\t"
+      ".ascii \"Needs a 386 or later\\r\\n\"\n"
+      "8:\n\t"
       ".popsection");
 }
 
