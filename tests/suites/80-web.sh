@@ -36,6 +36,10 @@ sizes=$build/sizes.txt
   done
   printf '  %-16s %7d %7d   (all that the page loads)\n' total "$total" "$total_gzipped"
 } | tee "$sizes"
+# The program carries no code it never runs (the page's terminal never draws a line again): it
+# stays within 40 KiB.
+wasm=$(stat -c %s "$build/site/srednia.wasm")
+[ "$wasm" -le 40960 ] || { echo "srednia.wasm has grown past 40 KiB: $wasm bytes" >&2; exit 1; }
 
 # The pipe tests on srednia-node.js, a native test program that starts it.
 cmake -S tests/web -B "$build/node-pipes" -DSREDNIA_NODE_FILTER="$PWD/$build/srednia-node.js"
