@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "median.h"
+
 namespace {
 
 [[noreturn]] void die(const char* what) {
@@ -108,12 +110,6 @@ double run_once(const char* program, std::size_t size) {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
   };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 }  // namespace

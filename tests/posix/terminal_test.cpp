@@ -522,6 +522,24 @@ INSTANTIATE_TEST_SUITE_P(
 // prompt standing; elsewhere (below lines others wrote), the prompt and the line from the cursor's
 // row. At the key wait, an answer at the end of the result draws nothing. The keys typed before
 // the answer are taken after it, in order; the screen is 80 columns wide, the grade's row the 4th.
+// A run of one exam, 4 typed at the grade's prompt or given as the grade, up to the key wait; then
+// stopped by SIGSTOP and continued, the program asks the terminal where its cursor is.
+void stop_and_continue(TerminalRun& run, Child& child, Phase phase) {
+  if (phase == Phase::kAnswer) {
+    ASSERT_NO_FATAL_FAILURE(run.answer({"1\n"}));
+    ASSERT_TRUE(run.terminal.wait_for(grade_prompt(1))) << run.terminal.screen();
+    run.terminal.type("4");
+    ASSERT_TRUE(run.terminal.wait_for("4")) << run.terminal.screen();
+  } else {
+    ASSERT_NO_FATAL_FAILURE(run.answer({"1\n", "4\n"}));
+    ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("4"));
+  }
+  child.send(SIGSTOP);
+  ASSERT_TRUE(child.wait_stopped()) << "not stopped";
+  child.fg();
+  ASSERT_TRUE(run.terminal.wait_for("\x1b[6n")) << "no question:\n" << run.terminal.screen();
+}
+
 struct Answered {
   const char* name;
   Phase phase;
@@ -537,19 +555,7 @@ TEST_P(AnsweredTest, DrawsWhereTheAnswerSaysAndKeepsTheKeysBeforeIt) {
   const Answered& c = GetParam();
   TerminalRun run;
   Child child(run.terminal, Job::kForeground);
-  if (c.phase == Phase::kAnswer) {
-    ASSERT_NO_FATAL_FAILURE(run.answer({"1\n"}));
-    ASSERT_TRUE(run.terminal.wait_for(grade_prompt(1))) << run.terminal.screen();
-    run.terminal.type("4");
-    ASSERT_TRUE(run.terminal.wait_for("4")) << run.terminal.screen();
-  } else {
-    ASSERT_NO_FATAL_FAILURE(run.answer({"1\n", "4\n"}));
-    ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("4"));
-  }
-  child.send(SIGSTOP);
-  ASSERT_TRUE(child.wait_stopped()) << "not stopped";
-  child.fg();
-  ASSERT_TRUE(run.terminal.wait_for("\x1b[6n")) << "no question:\n" << run.terminal.screen();
+  ASSERT_NO_FATAL_FAILURE(stop_and_continue(run, child, c.phase));
   run.terminal.type(c.typed_then_answer);
   if (!c.drawn.empty()) {
     ASSERT_TRUE(run.terminal.wait_for(c.drawn)) << "not drawn so:\n" << run.terminal.screen();
@@ -602,19 +608,7 @@ TEST_P(SlowAnswerTest, NeverReachesTheLineNorTheShell) {
   const SlowAnswer& c = GetParam();
   TerminalRun run;
   Child child(run.terminal, Job::kForeground);
-  if (c.phase == Phase::kAnswer) {
-    ASSERT_NO_FATAL_FAILURE(run.answer({"1\n"}));
-    ASSERT_TRUE(run.terminal.wait_for(grade_prompt(1))) << run.terminal.screen();
-    run.terminal.type("4");
-    ASSERT_TRUE(run.terminal.wait_for("4")) << run.terminal.screen();
-  } else {
-    ASSERT_NO_FATAL_FAILURE(run.answer({"1\n", "4\n"}));
-    ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("4"));
-  }
-  child.send(SIGSTOP);
-  ASSERT_TRUE(child.wait_stopped()) << "not stopped";
-  child.fg();
-  ASSERT_TRUE(run.terminal.wait_for("\x1b[6n")) << "no question:\n" << run.terminal.screen();
+  ASSERT_NO_FATAL_FAILURE(stop_and_continue(run, child, c.phase));
   for (const Piece& piece : c.typed) {
     pause_for(piece.pause_ms);
     run.terminal.type(piece.bytes);
@@ -647,14 +641,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(terminal, ALateAnswerIsReadBeforeAStop) {
   TerminalRun run;
   Child child(run.terminal, Job::kForeground);
-  ASSERT_NO_FATAL_FAILURE(run.answer({"1\n"}));
-  ASSERT_TRUE(run.terminal.wait_for(grade_prompt(1))) << run.terminal.screen();
-  run.terminal.type("4");
-  ASSERT_TRUE(run.terminal.wait_for("4")) << run.terminal.screen();
-  child.send(SIGSTOP);
-  ASSERT_TRUE(child.wait_stopped()) << "not stopped";
-  child.fg();
-  ASSERT_TRUE(run.terminal.wait_for("\x1b[6n")) << "no question:\n" << run.terminal.screen();
+  ASSERT_NO_FATAL_FAILURE(stop_and_continue(run, child, Phase::kAnswer));
   pause_for(600);  // past the program's wait for the answer
   child.send(SIGTSTP);
   pause_for(200);
