@@ -149,7 +149,10 @@ class TerminalBytes final : public ByteSource {
 
   void hold(unsigned char byte) { hold({&byte, 1}); }
   void hold(std::span<const unsigned char> bytes) {
-    if (begin_ == end_) begin_ = end_ = 0;
+    std::copy(held_.begin() + static_cast<std::ptrdiff_t>(begin_),
+              held_.begin() + static_cast<std::ptrdiff_t>(end_), held_.begin());
+    end_ -= begin_;
+    begin_ = 0;
     for (const unsigned char b : bytes) {
       if (end_ < held_.size()) held_[end_++] = b;
     }
