@@ -3,8 +3,9 @@
 // the terminal passes each byte on as it is typed and echoes nothing (job_control.h), and the
 // core's line reader does what the kernel's line editing did. What this device gives it:
 //   the keys      standard input's bytes, each once the wait (wait.h) finds it, and not one
-//                 byte past a key: what is typed after a line stays in the terminal's queue for
-//                 the next line, for getch (key_wait_key, from the same reader), or for the shell
+//                 byte past a key (but once the line is full, a block at a time): what is typed
+//                 after a line stays in the terminal's queue for the next line, for getch
+//                 (key_wait_key, from the same reader), or for the shell
 //   the echo      through standard output when that is the same terminal, else through a
 //                 descriptor of its own for standard input's terminal (terminal_kind.h); without
 //                 one, the kernel's line editing is kept
