@@ -204,6 +204,12 @@ class Terminal final : public LineTerminal {
       set.quit = character(VQUIT);
       // Ctrl+Z is no suspend key: it ends the input.
       if (character(VSUSP) != kEndOfInput) set.suspend = character(VSUSP);
+#ifdef VDSUSP
+      // The delayed suspend key stops the program once it reads the key, as the editor does now.
+      if (set.suspend == kUnbound && character(VDSUSP) != kEndOfInput) {
+        set.suspend = character(VDSUSP);
+      }
+#endif
     }
     settings.echo = (user->c_lflag & ECHO) != 0;
     settings.lf_is_crlf = (user->c_oflag & OPOST) != 0 && (user->c_oflag & ONLCR) != 0;
