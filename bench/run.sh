@@ -11,7 +11,9 @@
 #      reported as ratios of times measured side by side;
 #   2. the system calls of one run of each (strace -c -f);
 #   3. the peak memory of one run of each (/usr/bin/time);
-#   4. the micro-benchmarks of the number formats (Google Benchmark).
+#   4. the micro-benchmarks of the number formats (Google Benchmark);
+#   5. srednia's CPU time for a paste at a prompt of 1 KB and of 100 KB, in a pseudo-terminal
+#      (paste_bench).
 # On a machine like the CI one: taskset -c 0,1 bench/run.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -72,3 +74,6 @@ done
 
 echo "=== micro-benchmarks"
 "$b/bench/micro_bench" --benchmark_min_time=0.5
+
+echo "=== a paste at a prompt"
+"$b/bench/paste_bench" "$b/srednia" 10 1000 4000 100000

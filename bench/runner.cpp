@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "median.h"
+
 namespace {
 
 struct Program {
@@ -72,12 +74,6 @@ void run_once(Program& program, const char* input, const char* output, bool reco
   struct stat written {};
   if (stat(output, &written) != 0) die("stat");
   program.output_bytes = written.st_size;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 }  // namespace

@@ -2,13 +2,11 @@
 // view together, as the line reader (console/line_editor/line_reader.h) runs them. The echo goes
 // to a model of the screen (tests/support/screen_model.h), which stops at any byte or sequence
 // the view does not say it sends, and at any motion or erase while the terminal waits to wrap.
-// At every frame, each time the reader has done with a key and waits for the next, the screen
-// must show the line being typed and nothing else, laid out from where it began, with the cursor
-// where the editor has it; the rows before the line are left as they were; the line is within
-// its bound; and each line given ends where the screen shows it end. (Past kWholeCheck bytes,
-// where a check of each cell at each key would cost the square of the line's length, the cells
-// are checked once a delivery has been taken, and at the others only that the cursor is on the
-// line's rows.)
+// At every frame, each time the reader has taken the keys that came at once and waits for more,
+// the screen must show the line being typed and nothing else, laid out from where it began, with
+// the cursor where the editor has it; the rows before the line are left as they were; the line is
+// within its bound; and each line given ends where the screen shows it end. When a signal key
+// is raised, the cursor is at the end of the line, and the line goes on after it.
 //
 // Standard output may be this terminal, or a pipe whose bytes reach the screen or not: the line
 // then begins at a column the reader does not know, and is shown in the form that is right from
@@ -33,10 +31,11 @@
 #include <vector>
 
 #include "console/keys/key_reader.h"
-#include "console/keys/line_keys.h"
 #include "console/line_editor/line_editor.h"
+#include "console/line_editor/line_keys.h"
 #include "console/line_editor/line_reader.h"
 #include "console/line_editor/prompt_row.h"
+#include "console/line_editor/redraw.h"
 #include "console/line_editor/text_columns.h"
 #include "fuzz_devices.h"
 #include "support/screen_model.h"
@@ -44,7 +43,6 @@
 namespace {
 
 constexpr std::size_t kWidths[] = {80, 0, 10, 7, 3, 2, 1, 24};  // 0: the terminal tells none
-constexpr std::size_t kWholeCheck = 512;
 
 console::TerminalCharacters character_set(unsigned which) {
   console::TerminalCharacters set;
@@ -60,9 +58,13 @@ console::TerminalCharacters character_set(unsigned which) {
     set.word_erase = 0x01;
     set.end_of_file = 0x0D;
     set.literal_next = 0x1B;
-  } else if (which == 3) {  // no driver to act on the signal keys, as in the page
+  } else if (which == 3) {  // the signal keys the editor takes, and the end-of-line characters
     set.interrupt = 0x03;
     set.quit = 0x1C;
+    set.suspend = 0x1A;
+    set.end_of_line = 0x0E;
+    set.end_of_line_2 = '@';
+    set.literal_next = 0x16;
   }
   return set;
 }
@@ -163,14 +165,14 @@ class Run final : public console::ByteSource, public console::LineTerminal {
       if (settings_.echo && into[got - 1] == '\n' && !handed_over({into.data(), got}))
         check_line_end(std::string_view{into.data(), got - 1});
     }
-    if (!signalled_ && line_begun_) check_frame(true);
-    // A signal key is echoed at the end of the line, and the cursor goes on to the next row.
-    if (signalled_ && settings_.echo) {
-      FUZZ_CHECK(screen_.column() == 0 && !screen_.waiting_to_wrap());
-    }
+    if (line_begun_) check_frame();
   }
 
   int next_byte(console::Wait wait) override {
+    if (begin_pending_) {
+      begin_pending_ = false;
+      begin_line();
+    }
     if (!answer_.empty()) {
       const auto byte = static_cast<unsigned char>(answer_.front());
       answer_.erase(0, 1);
@@ -189,10 +191,7 @@ class Run final : public console::ByteSource, public console::LineTerminal {
       }
       return next_byte(wait);
     }
-    if (wait == console::Wait::none) {
-      const bool taken = at_ == delivery_end_;
-      check_frame(taken || reader_.editor().text().size() <= kWholeCheck);
-    }
+    if (wait == console::Wait::forever) check_frame();  // all that came at once is shown
     if (at_ == typed_.size()) return -1;
     if (at_ == delivery_end_) {
       if (wait != console::Wait::forever) return -1;  // the next delivery is yet to come
@@ -204,11 +203,22 @@ class Run final : public console::ByteSource, public console::LineTerminal {
     return static_cast<unsigned char>(typed_[at_++]);
   }
 
-  console::LineSettings settings() override { return settings_; }
+  // Asked as a line begins: where it begins is what the screen shows once the reader next reads
+  // a byte, or, where a key held from the last line ends it first, now.
+  console::LineSettings settings() override {
+    if (!line_begun_) {
+      begin_line();
+      begin_pending_ = true;
+    }
+    return settings_;
+  }
   std::size_t width() override { return width_; }
-  void signal_key(console::LineEnd key) override {
-    FUZZ_CHECK(key == console::LineEnd::interrupt || key == console::LineEnd::quit);
-    signalled_ = true;
+  void signal_key(console::SignalKey key) override {
+    FUZZ_CHECK(key != console::SignalKey::none);
+    begin_pending_ = false;
+    at_end_ = true;
+    check_frame();
+    at_end_ = false;
   }
   console::LineEvents events() override { return {}; }  // no stop, no change of size
   void settle() override {}
@@ -243,7 +253,7 @@ class Run final : public console::ByteSource, public console::LineTerminal {
   std::size_t line_top() const { return top() + (own_row_ ? 1 : 0); }
   std::size_t line_start() const { return own_row_ ? 0 : start_column_; }
 
-  void check_frame(bool whole) {
+  void check_frame() {
     FUZZ_CHECK(screen_.fault().empty());
     const console::LineEditor& editor = reader_.editor();
     FUZZ_CHECK(editor.text().size() <= console::kLongestLine);
@@ -258,10 +268,6 @@ class Run final : public console::ByteSource, public console::LineTerminal {
       return;
     }
     FUZZ_CHECK(!screen_.waiting_to_wrap());
-    if (!whole) {
-      FUZZ_CHECK(screen_.row() >= top());
-      return;
-    }
     // Where the column was not known, the line may have been taken to a row of its own since:
     // its first row is then blank from where the line began.
     if (!own_row_ && !laid_out_from(line_top(), line_start(), false) && may_move_) {
@@ -285,7 +291,8 @@ class Run final : public console::ByteSource, public console::LineTerminal {
       same = same && holds;
     };
     const std::size_t width = screen_.width();
-    const Spots spots = walk(editor.text(), editor.cursor(), column0, width,
+    const std::size_t cursor = at_end_ ? editor.text().size() : editor.cursor();
+    const Spots spots = walk(editor.text(), cursor, column0, width,
                              [&](std::size_t row, std::size_t column, std::string_view shows) {
                                const bool on = row0 + row < screen_.height();
                                expect(on);
@@ -304,11 +311,14 @@ class Run final : public console::ByteSource, public console::LineTerminal {
     return same;
   }
 
+  // As the reader begins a line: where the cursor is, or, where the line is shown, the next row's
+  // first column when the terminal waits to wrap (the prompt filled its row).
   void begin_line() {
     line_begun_ = true;
     own_row_ = false;
-    start_row_ = screen_.row();
-    start_column_ = screen_.column();
+    const bool next_row = settings_.echo && screen_.waiting_to_wrap();
+    start_row_ = screen_.row() + (next_row ? 1 : 0);
+    start_column_ = next_row ? 0 : screen_.column();
     start_scrolled_ = screen_.scrolled();
     // The line began on the row after the cursor's: the row before it is over, as after a prompt
     // that filled it to the margin.
@@ -327,6 +337,7 @@ class Run final : public console::ByteSource, public console::LineTerminal {
   // then blank from where the line began, and it is laid out from the next.
   void check_line_end(std::string_view line) {
     FUZZ_CHECK(line_begun_);
+    begin_pending_ = false;
     FUZZ_CHECK(screen_.column() == 0 && !screen_.waiting_to_wrap());
     if (ends_where(line)) return;
     FUZZ_CHECK(may_move_ && !own_row_);
@@ -386,10 +397,12 @@ class Run final : public console::ByteSource, public console::LineTerminal {
   std::string answer_;
   int questions_ = 0;
   console::KeyReader keys_{*this};
-  console::LineReader reader_{keys_, *this, output_};
+  console::LineRedrawing redraw_;
+  console::LineReader reader_{keys_, *this, output_, &redraw_};
 
-  bool signalled_ = false;
+  bool at_end_ = false;  // a signal key is raised: the cursor at the end of the line
   bool line_begun_ = false;
+  bool begin_pending_ = false;
   // The cursor's row before the line began, and how far the screen had scrolled then.
   std::size_t row_before_ = 0;
   std::size_t scrolled_before_ = 0;

@@ -1,22 +1,8 @@
 #pragma once
 
-// The console the dialogue talks through: its two standard streams and its two direct
-// operations on the screen and the keyboard. Each system's device implements it, in a folder of
-// its own under console/ (see ARCHITECTURE.md).
-//
-// The run's start and end. Before main runs, the device sets the run up: on POSIX, a reader that
-// has gone (SIGPIPE) no longer ends the program, and when standard input is a terminal, its
-// suspend key is switched off so that Ctrl+Z ends the input; on Windows, the screen's colours are
-// noted for clrscr; on DOS, too. After main has returned, `cout` is flushed, the terminal is put
-// back as the user had it (on DOS, the second code of a key is not left for the next program),
-// and the exit status is 1 when some output was lost. Both happen in the device's
-// standard_streams.cpp: on POSIX and Windows in an object's constructor and destructor
-// (console/posix/standard_streams.cpp, console/windows/standard_streams.cpp); on DOS the start-up
-// calls the run's end in console/dos/standard_streams.cpp, and the colours are taken by a
-// constant of console/dos/screen_and_keyboard.cpp before main. In the web build the page or node
-// says at the start what the streams are; and since no destructor runs once main has returned
-// from a wait for a key, the page or node calls the device's srednia_finish after main for the
-// end (console/web/standard_streams.cpp).
+// The console the dialogue talks through: its two standard streams and its two direct operations
+// on the screen and the keyboard. Each system's device implements it, in a folder of its own
+// under console/, and sets the run up around main (ARCHITECTURE.md, "The run's start and end").
 
 #include "console/streams/input_stream.h"
 #include "console/streams/output_stream.h"

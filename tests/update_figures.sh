@@ -66,7 +66,8 @@ figures_of() {
         "$log" | thousands ;;
     bench)
       # bench_runner's tables (the largest dialogue "large", the three-grade one "small"), the
-      # system calls and peak memory, Google Benchmark's times, and the whole output.
+      # system calls and peak memory, Google Benchmark's times, the paste's CPU times, and the
+      # whole output.
       awk -F'\t' '
         /^largest dialogue/ { dialogue = "large" } /^three-grade dialogue/ { dialogue = "small" }
         /^=== system calls/ { dialogue = "" }
@@ -83,6 +84,10 @@ figures_of() {
         }
         /^[A-Za-z0-9_]+\/[a-z_]+ +[0-9.]+ [a-z]+ / {
           split($0, f, " "); sub("/", ".", f[1]); print "micro." f[1] "\t" f[2] " " f[3]
+        }
+        /^=== a paste at a prompt/ { paste = 1 }
+        paste && /^  [0-9]+ +[0-9.]+ +[-+][0-9.]+$/ {
+          split($0, f, " "); print "paste." f[1] ".cpu_s\t" f[2]; print "paste." f[1] ".beside\t" f[3]
         }
         /^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T/ { print "date\t" substr($0, 1, 10) }
         /^CPUs allowed: / { split($0, f, "[:;] *"); print "cpus\t" f[2] }

@@ -58,10 +58,15 @@ bool asks(const Screen& screen, std::string_view prompt) {
   return !screen.ended && row.ends_with(prompt) && screen.cursor_x == static_cast<int>(row.size());
 }
 
-// The key wait's settings; the line editor's have no echo and no line editing either, but keep
-// the signal keys.
+// The key wait's settings: no echo, no line editing, no signal keys, and Enter as it is sent.
 bool waits_for_key(const termios& t) {
-  return (t.c_lflag & (ECHO | ICANON | ISIG)) == 0;
+  return (t.c_lflag & (ECHO | ICANON | ISIG)) == 0 && (t.c_iflag & ICRNL) == 0;
+}
+
+// The line editor's: no echo, no line editing and no signal keys either (the editor takes them),
+// but the user's input flags (here, Enter as LF).
+bool edits_lines(const termios& t) {
+  return (t.c_lflag & (ECHO | ICANON | ISIG)) == 0 && (t.c_iflag & ICRNL) != 0;
 }
 
 // Polls until the pane shows exactly `top` on a blank screen, the cursor at `x`, `y`, while
@@ -441,7 +446,7 @@ TEST_P(JobControlTest, GoesOnWhereItWasOnceInTheForeground) {
       // The grade is still being typed, shown again below the shell's lines, and read by the line
       // editor with the suspend key off again: Backspace is the editor's.
       ASSERT_TRUE(pane.wait_settings([](const termios& t) {
-        return (t.c_lflag & (ICANON | ECHO | ISIG)) == ISIG && t.c_cc[VSUSP] == _POSIX_VDISABLE;
+        return edits_lines(t) && t.c_cc[VSUSP] == _POSIX_VDISABLE;
       })) << "the suspend key is not off";
       ASSERT_TRUE(
           pane.wait_until([](const Screen& s) { return asks(s, "Ocenka examena1:5"); }, last))
@@ -1275,9 +1280,7 @@ TEST_P(PipedOutputTest, ShowsTheLineWhereTheScreenHasIt) {
   ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
   pane.type(std::string{"stty -g >before; '"} + SREDNIA_BINARY + "' | " + c.through);
   pane.press("Enter");
-  ASSERT_TRUE(pane.wait_settings([](const termios& t) {
-    return (t.c_lflag & (ICANON | ECHO | ISIG)) == ISIG;
-  })) << "no line editor";
+  ASSERT_TRUE(pane.wait_settings(edits_lines)) << "no line editor";
   // The line read within the wrap: the editor's row, as it would be at a terminal.
   const std::string short_line = "12";
   pane.type(short_line);

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "posix/child_process.h"
@@ -26,10 +28,19 @@ using support::PrintTo;  // so that a case of this file prints by its name
 
 constexpr std::string_view kClear = "\x1b[H\x1b[2J";
 
-// The key wait's settings; the line editor's have no echo and no line editing either, but keep
-// the signal keys.
+void pause_for(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// The key wait's settings: no echo, no line editing, no signal keys, and Enter as it is sent.
 bool waits_for_key(const termios& t) {
-  return (t.c_lflag & (ECHO | ICANON | ISIG)) == 0;
+  return (t.c_lflag & (ECHO | ICANON | ISIG)) == 0 && (t.c_iflag & ICRNL) == 0;
+}
+
+// The line editor's: no echo, no line editing and no signal keys either (the editor takes them),
+// but the user's input flags (here, Enter as LF).
+bool edits_lines(const termios& t) {
+  return (t.c_lflag & (ECHO | ICANON | ISIG)) == 0 && (t.c_iflag & ICRNL) != 0;
 }
 
 cc_t disabled_char(int fd) {
@@ -107,10 +118,11 @@ TEST(terminal, SettingsWhileReadingAnswersAndWhileWaitingForTheKey) {
   Child child(run.terminal);
   ASSERT_TRUE(run.terminal.wait_for(kCountPrompt)) << run.terminal.screen();
   // Line input at a terminal that moves its cursor: the program's line editor reads each byte as
-  // it comes and shows the line; the signal keys stay, the suspend key is off.
+  // it comes, shows the line, and takes the terminal's characters, its signal keys among them;
+  // the suspend key is off.
   const termios line = run.terminal.settings();
   EXPECT_EQ(line.c_cc[VSUSP], disabled_char(run.terminal.slave()));
-  EXPECT_EQ(line.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), tcflag_t{ISIG});
+  EXPECT_EQ(line.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
   EXPECT_EQ(line.c_cc[VMIN], 1);
   EXPECT_EQ(line.c_cc[VTIME], 0);
   EXPECT_EQ(line.c_iflag, run.before.c_iflag) << "the input flags are the user's";
@@ -378,8 +390,7 @@ TEST_P(StopTest, PutsTheSettingsBackAndGoesOnOnceContinued) {
   if (stop.phase == Phase::kAnswer) {
     const cc_t off = disabled_char(run.terminal.slave());
     ASSERT_TRUE(run.terminal.wait_settings([&](const termios& t) {
-      return t.c_cc[VSUSP] == off && t.c_cc[VERASE] == 127 &&
-             (t.c_lflag & (ICANON | ECHO | ISIG)) == ISIG;
+      return t.c_cc[VSUSP] == off && t.c_cc[VERASE] == 127 && edits_lines(t);
     })) << "the line editor's settings are not back on";
     run.terminal.type("4\n");
     ASSERT_TRUE(run.terminal.wait_for(grade_prompt(2))) << run.terminal.screen();
@@ -416,13 +427,15 @@ INSTANTIATE_TEST_SUITE_P(terminal, StopTest,
 // line editor, the result at the key wait, from the first column of the cursor's row, since this
 // terminal answers no question about its cursor. At a terminal without the editor, the terminal's
 // own line editing goes on with the suspend key off again. Continued in the background first (bg),
-// it touches neither the terminal's settings nor its screen, and stops again.
+// it touches neither the terminal's settings nor its screen, and stops again. So too where
+// whoever started the program left SIGCONT ignored: the program still learns it was continued.
 struct SilentStop {
   const char* name;
   const char* term;
   Phase phase;
   bool shell_sets_its_own;  // the shell's settings on the terminal while the program is stopped
   bool bg_first = false;
+  bool continue_ignored = false;  // SIGCONT ignored by whoever started the program
 };
 
 class SilentStopTest : public testing::TestWithParam<SilentStop> {};
@@ -430,7 +443,9 @@ class SilentStopTest : public testing::TestWithParam<SilentStop> {};
 TEST_P(SilentStopTest, TakesUpItsSettingsAgainOnceContinued) {
   const SilentStop& stop = GetParam();
   TerminalRun run(stop.term);
-  Child child(run.terminal, Job::kForeground);
+  Child child(
+      run.terminal, Job::kForeground,
+      stop.continue_ignored ? std::initializer_list<int>{SIGCONT} : std::initializer_list<int>{});
   std::vector<std::string> shown;  // what is shown again once continued, in this order
   if (stop.phase == Phase::kAnswer) {
     ASSERT_NO_FATAL_FAILURE(run.answer({"1\n"}));
@@ -496,7 +511,9 @@ INSTANTIATE_TEST_SUITE_P(
         SilentStop{"DumbTerminalAtAPromptShellSetsItsOwn", "dumb", Phase::kAnswer, true},
         SilentStop{"DumbTerminalInTheKeyWaitShellSetsItsOwn", "dumb", Phase::kKey, true},
         SilentStop{"AtAPromptThenBgThenFg", "xterm", Phase::kAnswer, true, true},
-        SilentStop{"InTheKeyWaitThenBgThenFg", "xterm", Phase::kKey, true, true}),
+        SilentStop{"InTheKeyWaitThenBgThenFg", "xterm", Phase::kKey, true, true},
+        SilentStop{"AtAPromptContinueIgnoredAtStart", "xterm", Phase::kAnswer, true, false, true},
+        SilentStop{"InTheKeyWaitContinueIgnoredAtStart", "xterm", Phase::kKey, true, false, true}),
     ByName{});
 
 // Continued after SIGSTOP, the program asks the terminal where its cursor is (ESC [ 6 n), and
@@ -505,6 +522,24 @@ INSTANTIATE_TEST_SUITE_P(
 // prompt standing; elsewhere (below lines others wrote), the prompt and the line from the cursor's
 // row. At the key wait, an answer at the end of the result draws nothing. The keys typed before
 // the answer are taken after it, in order; the screen is 80 columns wide, the grade's row the 4th.
+// A run of one exam, 4 typed at the grade's prompt or given as the grade, up to the key wait; then
+// stopped by SIGSTOP and continued, the program asks the terminal where its cursor is.
+void stop_and_continue(TerminalRun& run, Child& child, Phase phase) {
+  if (phase == Phase::kAnswer) {
+    ASSERT_NO_FATAL_FAILURE(run.answer({"1\n"}));
+    ASSERT_TRUE(run.terminal.wait_for(grade_prompt(1))) << run.terminal.screen();
+    run.terminal.type("4");
+    ASSERT_TRUE(run.terminal.wait_for("4")) << run.terminal.screen();
+  } else {
+    ASSERT_NO_FATAL_FAILURE(run.answer({"1\n", "4\n"}));
+    ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("4"));
+  }
+  child.send(SIGSTOP);
+  ASSERT_TRUE(child.wait_stopped()) << "not stopped";
+  child.fg();
+  ASSERT_TRUE(run.terminal.wait_for("\x1b[6n")) << "no question:\n" << run.terminal.screen();
+}
+
 struct Answered {
   const char* name;
   Phase phase;
@@ -520,19 +555,7 @@ TEST_P(AnsweredTest, DrawsWhereTheAnswerSaysAndKeepsTheKeysBeforeIt) {
   const Answered& c = GetParam();
   TerminalRun run;
   Child child(run.terminal, Job::kForeground);
-  if (c.phase == Phase::kAnswer) {
-    ASSERT_NO_FATAL_FAILURE(run.answer({"1\n"}));
-    ASSERT_TRUE(run.terminal.wait_for(grade_prompt(1))) << run.terminal.screen();
-    run.terminal.type("4");
-    ASSERT_TRUE(run.terminal.wait_for("4")) << run.terminal.screen();
-  } else {
-    ASSERT_NO_FATAL_FAILURE(run.answer({"1\n", "4\n"}));
-    ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("4"));
-  }
-  child.send(SIGSTOP);
-  ASSERT_TRUE(child.wait_stopped()) << "not stopped";
-  child.fg();
-  ASSERT_TRUE(run.terminal.wait_for("\x1b[6n")) << "no question:\n" << run.terminal.screen();
+  ASSERT_NO_FATAL_FAILURE(stop_and_continue(run, child, c.phase));
   run.terminal.type(c.typed_then_answer);
   if (!c.drawn.empty()) {
     ASSERT_TRUE(run.terminal.wait_for(c.drawn)) << "not drawn so:\n" << run.terminal.screen();
@@ -561,6 +584,81 @@ INSTANTIATE_TEST_SUITE_P(terminal, AnsweredTest,
                                          Answered{"BehindTheResultAtTheKeyWait", Phase::kKey,
                                                   "\x1b[5;23Rk", "", "4", "\x1b[6n"}),
                          ByName{});
+
+// A slow terminal (an ssh link of 0.7 s there and back): its answer to the question comes after
+// the program has stopped waiting for it, in pieces, or not at all. No piece of it is typed into
+// the line, and none is left in the terminal's input once the program has ended, for the shell
+// to read. After the question each piece is typed once its pause has passed; at a prompt, the
+// keys typed include the Enter and the key, so that the program may end before the answer.
+struct Piece {
+  int pause_ms;
+  std::string bytes;
+};
+
+struct SlowAnswer {
+  const char* name;
+  Phase phase;
+  std::vector<Piece> typed;  // after the question
+  const char* mean;
+};
+
+class SlowAnswerTest : public testing::TestWithParam<SlowAnswer> {};
+
+TEST_P(SlowAnswerTest, NeverReachesTheLineNorTheShell) {
+  const SlowAnswer& c = GetParam();
+  TerminalRun run;
+  Child child(run.terminal, Job::kForeground);
+  ASSERT_NO_FATAL_FAILURE(stop_and_continue(run, child, c.phase));
+  for (const Piece& piece : c.typed) {
+    pause_for(piece.pause_ms);
+    run.terminal.type(piece.bytes);
+  }
+  EXPECT_EQ(child.finish(), exited(0));
+  EXPECT_TRUE(run.terminal.screen().ends_with(std::string{kMeanLabel} + c.mean))
+      << run.terminal.screen();
+  run.expect_as_found();
+  EXPECT_EQ(run.terminal.queued_input(), "") << "left for the shell";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    terminal, SlowAnswerTest,
+    testing::Values(
+        SlowAnswer{"LateAtAPrompt", Phase::kAnswer, {{0, "2\rk"}, {700, "\x1b[4;18R"}}, "42"},
+        SlowAnswer{"LateAtTheKeyWait", Phase::kKey, {{0, "k"}, {700, "\x1b[5;23R"}}, "4"},
+        SlowAnswer{"InPieces", Phase::kAnswer, {{0, "\x1b[4;1"}, {150, "8R"}, {0, "2\rk"}}, "42"},
+        SlowAnswer{"InPiecesFarApart",
+                   Phase::kAnswer,
+                   {{0, "\x1b[4"}, {300, ";1"}, {300, "8R"}, {0, "2\rk"}},
+                   "42"},
+        SlowAnswer{
+            "LateAndInPieces", Phase::kAnswer, {{0, "2\rk"}, {700, "\x1b[4;1"}, {150, "8R"}}, "42"},
+        SlowAnswer{"None", Phase::kAnswer, {{0, "2\rk"}}, "42"}),
+    ByName{});
+
+// Stopped (SIGTSTP) while the answer may still come: the program reads it away before it gives the
+// terminal back, and so the shell, which reads the terminal while the program is stopped, finds
+// nothing of it there.
+TEST(terminal, ALateAnswerIsReadBeforeAStop) {
+  TerminalRun run;
+  Child child(run.terminal, Job::kForeground);
+  ASSERT_NO_FATAL_FAILURE(stop_and_continue(run, child, Phase::kAnswer));
+  pause_for(600);  // past the program's wait for the answer
+  child.send(SIGTSTP);
+  pause_for(200);
+  run.terminal.type("\x1b[4;18R");
+  ASSERT_TRUE(child.wait_stopped()) << "not stopped";
+  EXPECT_EQ(run.terminal.queued_input(), "") << "left for the shell";
+  ASSERT_EQ(tcsetattr(run.terminal.slave(), TCSANOW, &run.before), 0);
+  child.fg();
+  ASSERT_TRUE(run.terminal.wait_settings(edits_lines))
+      << "the line editor's settings are not back on";
+  run.terminal.type("2\r");
+  ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("42"));
+  run.terminal.type("k");
+  EXPECT_EQ(child.finish(), exited(0));
+  run.expect_as_found();
+  EXPECT_EQ(run.terminal.queued_input(), "");
+}
 
 // The terminal's size changed (SIGWINCH) while a grade is typed: a change that leaves the width as
 // it was, or a signal with no change at all, draws nothing; a new width draws the line again over
@@ -788,6 +886,35 @@ INSTANTIATE_TEST_SUITE_P(
                  "1\x16\x15"
                  "2\r",
                  "1"},
+        // After the literal-next key the signal keys are keys too, and an Esc is that one byte,
+        // whatever came with it.
+        LineEdge{"LiteralNextInterrupt", nullptr,
+                 "1\x16\x03"
+                 "2\r",
+                 "1"},
+        LineEdge{"LiteralNextQuit", nullptr,
+                 "1\x16\x1c"
+                 "2\r",
+                 "1"},
+        LineEdge{"LiteralNextEscapeThenEnter", nullptr, "1\x16\x1b\r", "1"},
+        // The end-of-line characters end the line as Enter does.
+        LineEdge{"EndOfLineCharacter", [](termios& set) { set.c_cc[VEOL] = 0x0e; }, "12\x0e", "12"},
+        LineEdge{"SecondEndOfLineCharacter", [](termios& set) { set.c_cc[VEOL2] = 0x0e; }, "12\x0e",
+                 "12"},
+        // A character set to undef is none: Ctrl+@ (NUL) is then typed like any other control
+        // key, and the editor's own key for that work stays.
+        LineEdge{"UndefinedWordErase",
+                 [](termios& set) { set.c_cc[VWERASE] = static_cast<cc_t>(_POSIX_VDISABLE); },
+                 std::string("12\x00"
+                             "3\r",
+                             5),
+                 "12"},
+        LineEdge{"UndefinedLiteralNext",
+                 [](termios& set) { set.c_cc[VLNEXT] = static_cast<cc_t>(_POSIX_VDISABLE); },
+                 std::string("1\x00\x15"
+                             "2\r",
+                             5),
+                 "2"},
         // Sequences taken whole, by their grammar: nothing of them goes into the answer.
         LineEdge{"OldMouseReport", nullptr,
                  "\x1b[M 15"
@@ -854,9 +981,8 @@ TEST(terminal, ASuspendKeyOfTheUsersOwnStopsTheProgram) {
   ASSERT_TRUE(child.wait_stopped()) << "not stopped by the suspend key";
   EXPECT_TRUE(same_settings(run.before, run.terminal.settings()));
   child.fg();
-  ASSERT_TRUE(run.terminal.wait_settings([](const termios& t) {
-    return (t.c_lflag & (ICANON | ECHO | ISIG)) == ISIG;
-  })) << "the line editor's settings are not back on";
+  ASSERT_TRUE(run.terminal.wait_settings(edits_lines))
+      << "the line editor's settings are not back on";
   run.terminal.type("5\r");
   ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("45"));
   run.terminal.type("k");

@@ -36,6 +36,10 @@ sizes=$build/sizes.txt
   done
   printf '  %-16s %7d %7d   (all that the page loads)\n' total "$total" "$total_gzipped"
 } | tee "$sizes"
+# The program carries no code it never runs (the page's terminal never draws a line again): it
+# stays within 40 KiB.
+wasm=$(stat -c %s "$build/site/srednia.wasm")
+[ "$wasm" -le 40960 ] || { echo "srednia.wasm has grown past 40 KiB: $wasm bytes" >&2; exit 1; }
 
 # What node itself takes, which the docs give beside the memory test of srednia-node.js.
 echo "node alone, doing nothing: $(node -e 'console.log(Math.round(process.resourceUsage().maxRSS / 1024))') MiB at its peak"
@@ -49,7 +53,7 @@ ctest --test-dir "$build/node-pipes" -j 4 --output-on-failure --no-tests=error
 # the terminal, the page for the keyboard and a screen reader, on every screen, the redirected
 # runs and the checker, and the page around the program.
 text=$build/node-pipes/dialogue_text.js
-for page_test in page_test access_test screens_test redirect_test site_test; do
+for page_test in page_test access_test screens_test redirect_test site_test paste_test; do
   node "tests/web/$page_test.js" "$build/site" "$modules/node_modules" "$text"
 done
 if [ -n "${SREDNIA_SCREENSHOT:-}" ]; then

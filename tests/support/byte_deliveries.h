@@ -4,8 +4,9 @@
 // them: each delivery comes after a wait, and then its bytes are there at once, one after
 // another, until all are taken; the next delivery does not come within the wait for the rest of
 // a key. After the last, the input has ended. A delivery of kEventHere is an event of the
-// terminal (stopped and continued, resized) instead, met by a wait for a key's first byte; an
-// answer the program waits for (Wait::answer) is the next delivery, however long it takes.
+// terminal (stopped and continued, resized) instead, met by a wait for a key's first byte that
+// may last; an answer the program waits for (Wait::answer, and the rest of one,
+// Wait::rest_of_answer) is the next delivery, however long it takes.
 
 #include <deque>
 #include <string>
@@ -31,12 +32,13 @@ class Deliveries final : public console::ByteSource {
     }
     if (deliveries_.empty()) return console::kNoByte;
     if (deliveries_.front() == kEventHere) {
-      if (wait == console::Wait::rest_of_key) return console::kNoByte;
+      if (wait != console::Wait::forever && wait != console::Wait::answer) return console::kNoByte;
       deliveries_.pop_front();
       between_ = true;
       return console::kEvent;
     }
-    const bool comes = wait == console::Wait::forever || wait == console::Wait::answer;
+    const bool comes = wait == console::Wait::forever || wait == console::Wait::answer ||
+                       wait == console::Wait::rest_of_answer;
     if (between_ && !comes) return console::kNoByte;  // the next is yet to come
     between_ = false;
     const auto byte = static_cast<unsigned char>(deliveries_.front()[0]);

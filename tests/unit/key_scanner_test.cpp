@@ -1,10 +1,12 @@
-// The keys a terminal sends, framed: the scanner (one key's length and kind), the reader over a
-// device that hands out bytes within waits, and getch's queue of the codes of the last key.
+// The keys a terminal sends, framed: the scanner (one key's length and kind, as the reader finds
+// it), the reader over a device that hands out bytes within waits, and getch's queue of the codes
+// of the last key.
 
 #include "console/keys/key_scanner.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "console/keys/key_reader.h"
 #include "console/streams/stream_state.h"
 #include "support/byte_deliveries.h"
+#include "support/keys_of.h"
 #include "support/named_cases.h"
 
 namespace {
@@ -35,14 +38,20 @@ struct FrameCase {
 
 class KeyFrames : public testing::TestWithParam<FrameCase> {};
 
-// The first key of the bytes: how long it is and what it is.
+// The first key of the bytes, as the reader takes it when they come at once: how long it is (the
+// next key begins after it) and what it is.
 TEST_P(KeyFrames, TakeTheFirstKeyWhole) {
   const FrameCase& c = GetParam();
-  const console::KeyFrame frame = console::frame_key(bytes_of(c.bytes));
-  EXPECT_EQ(frame.length, c.length);
-  EXPECT_EQ(frame.escapes, c.escapes);
-  EXPECT_EQ(frame.kind, c.kind);
-  EXPECT_EQ(frame.complete, c.complete);
+  const std::vector<console::Key> keys = support::keys_of(c.bytes);
+  ASSERT_FALSE(keys.empty());
+  EXPECT_EQ(keys[0].bytes().size(), std::min(c.length, console::kLongestKey));
+  if (c.length < c.bytes.size()) {
+    ASSERT_GE(keys.size(), 2u);
+    EXPECT_EQ(keys[1].bytes()[0], static_cast<unsigned char>(c.bytes[c.length]));
+  }
+  EXPECT_EQ(keys[0].escapes(), c.escapes);
+  EXPECT_EQ(keys[0].kind(), c.kind);
+  EXPECT_EQ(keys[0].complete(), c.complete);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,8 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"F5", "\x1b[15~", 5, 0, KeyKind::control_sequence, true},
         FrameCase{"PrivateParameters", "\x1b[?1;2c", 7, 0, KeyKind::control_sequence, true},
         FrameCase{"IntermediateByte", "\x1b[1 q5", 5, 0, KeyKind::control_sequence, true},
+        // Whole, but not all of it kept: no key of the editor's.
         FrameCase{"LongerThanAnyKey", "\x1b[" + std::string(40, '1') + ";1~2", 45, 0,
-                  KeyKind::control_sequence, true},
+                  KeyKind::control_sequence, false},
         FrameCase{"LinuxConsoleF1", "\x1b[[A1", 4, 0, KeyKind::control_sequence, true},
         FrameCase{"BrokenByAControlByte", "\x1b[1\r", 3, 0, KeyKind::control_sequence, false},
         FrameCase{"BrokenByABeyondAscii", "\x1b[\xc3\xa9", 2, 0, KeyKind::control_sequence, false},
@@ -194,7 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"\x1b[M\x20\x21\x35", "4"}}),
     support::ByName{});
 
-// Only the first byte of a key is waited for; a key that follows at once begins no burst.
+// Only the first byte of a key is waited for, and only once none is there; a key that follows at
+// once begins no burst.
 TEST(KeyReader, WaitsForTheFirstByteOfAKeyAndKnowsWhenItDid) {
   using console::Wait;
   Deliveries source({"1\x1b[A", "2"});
@@ -209,8 +220,8 @@ TEST(KeyReader, WaitsForTheFirstByteOfAKeyAndKnowsWhenItDid) {
   EXPECT_EQ(text_of(third), "2");
   EXPECT_TRUE(third.waited());
   EXPECT_EQ(source.waits,
-            (std::vector<Wait>{Wait::none, Wait::forever, Wait::none, Wait::rest_of_key,
-                               Wait::rest_of_key, Wait::none, Wait::forever}));
+            (std::vector<Wait>{Wait::none, Wait::forever, Wait::none, Wait::rest_there,
+                               Wait::rest_there, Wait::none, Wait::forever}));
 }
 
 // The terminal's answer to a question about its cursor, read among the keys: those that came
@@ -250,6 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
                                {"a", "b", "\x1b[D", "c"}},
                     AnswerCase{
                         "KeysBeforeAndAfterItAtOnce", {"a\x1b[1;1Rb"}, true, {0, 0}, {"a", "b"}},
+                    // Over a slow link its pieces may come far apart: they are one key still.
+                    AnswerCase{"InPiecesFarApart", {"\x1b[1", ";2", "R", "c"}, true, {0, 1}, {"c"}},
                     // A sequence that is no answer is a key like any other.
                     AnswerCase{"KeysThatLookAlmostLikeIt",
                                {"\x1b[1;R\x1b[;2R\x1b[1;2;3R", "\x1b[7;8R"},

@@ -5,17 +5,25 @@
 #include <string>
 #include <vector>
 
-#include "console/keys/line_keys.h"
 #include "console/line_editor/line_history.h"
+#include "console/line_editor/line_keys.h"
+#include "support/keys_of.h"
 #include "support/named_cases.h"
 
 namespace {
 
 using support::PrintTo;  // so that a case of this file prints by its name
 
-// Gives the editor one key, written as the bytes of a string.
-console::KeyResult press(console::LineEditor& editor, std::string_view key) {
-  return editor.press({reinterpret_cast<const unsigned char*>(key.data()), key.size()});
+// Gives the editor the keys of `bytes`, as the key reader reads them when they come at once, up
+// to the one that ends the line or raises a signal.
+console::KeyResult press(console::LineEditor& editor, std::string_view bytes) {
+  console::KeyResult result;
+  for (const console::Key& key : support::keys_of(bytes)) {
+    const console::KeyResult one = editor.press(key);
+    result = {one.end, result.bell || one.bell, one.signal};
+    if (one.end != console::LineEnd::none || one.signal != console::SignalKey::none) break;
+  }
+  return result;
 }
 
 // The keys as terminals send them.
@@ -44,8 +52,10 @@ Typed type(const std::vector<std::string>& keys, console::LineHistory& history,
       typed.delivered += "<end>";
       break;
     }
-    if (result.end == console::LineEnd::interrupt || result.end == console::LineEnd::quit) {
-      typed.delivered += result.end == console::LineEnd::interrupt ? "<interrupt>" : "<quit>";
+    if (result.signal == console::SignalKey::suspend) typed.delivered += "<suspend>";
+    if (result.signal == console::SignalKey::interrupt ||
+        result.signal == console::SignalKey::quit) {
+      typed.delivered += result.signal == console::SignalKey::interrupt ? "<interrupt>" : "<quit>";
       break;
     }
     if (result.end == console::LineEnd::line) typed.delivered += std::string(editor.text()) + "\n";
@@ -242,12 +252,23 @@ INSTANTIATE_TEST_SUITE_P(
             {"1", "\x16", "\x15", "\x16", "\x1b[D", "\x16", Enter, "\x16", "\x16", Enter},
             "1\x15\x1b[D\r\x16\n",
             "|"},
-        CharactersCase{"InterruptWhereTheDriverDoesNot",
-                       {.interrupt = 3},
-                       {"1", "\x03", "2"},
-                       "<interrupt>",
-                       "1|"},
-        CharactersCase{"QuitWhereTheDriverDoesNot", {.quit = 0x1c}, {"\x1c"}, "<quit>", "|"},
+        // After it an ESC goes in alone, whatever came with it, and a signal key is a key.
+        CharactersCase{"LiteralNextTakesTheEscapeAlone",
+                       {.literal_next = 0x16},
+                       {"1", "\x16", "\x1b\r", "2", "\x16", "\x1b\x1b[D", "3"},
+                       "1\x1b\n",
+                       "23|\x1b"},
+        CharactersCase{"LiteralNextTakesASignalKey",
+                       {.literal_next = 0x16, .interrupt = 3, .quit = 0x1c},
+                       {"1", "\x16", "\x03", "\x16", "\x1c", Enter},
+                       "1\x03\x1c\n",
+                       "|"},
+        CharactersCase{"EndOfLine", {.end_of_line = 0x0e}, {"1", "\x0e", "2"}, "1\n", "2|"},
+        CharactersCase{"SecondEndOfLine", {.end_of_line_2 = '@'}, {"1", "@", "2"}, "1\n", "2|"},
+        CharactersCase{"Interrupt", {.interrupt = 3}, {"1", "\x03", "2"}, "<interrupt>", "1|"},
+        CharactersCase{"Quit", {.quit = 0x1c}, {"\x1c"}, "<quit>", "|"},
+        CharactersCase{
+            "SuspendAndTheLineGoesOn", {.suspend = kCtrlX}, {"1", "\x18", "2"}, "<suspend>", "12|"},
         CharactersCase{"NoneSet", {}, {"1", "\x18", "\x16", Enter}, "1\x18\x16\n", "|"}),
     support::ByName());
 
@@ -313,13 +334,28 @@ TEST(LineEditor, ALineHoldsAtMostTheKernelsLineLengthAndRefusesMoreWithTheBell) 
   EXPECT_EQ(editor.text(), std::string(console::kLongestLine - 1, '1') + "4");
 }
 
-TEST(LineEditor, ATypedAheadRunIsTakenKeyByKeyUpToTheLineEnd) {
+// Each key tells the first byte it may have changed, for the view to show only what did: none for
+// a key refused or one that moves the cursor alone.
+TEST(LineEditor, TellsWhereAKeyChangedTheLine) {
   console::LineHistory history;
   console::LineEditor editor(history);
-  // As if the device had been given several keys at once: the line ends at the first Enter.
-  const console::KeyResult result = press(editor, "12\x1b[D3\r45\r");
-  EXPECT_EQ(result.end, console::LineEnd::line);
-  EXPECT_EQ(editor.text(), "132");
+  const auto change_of = [&](std::string_view key) {
+    press(editor, key);
+    return editor.change();
+  };
+  EXPECT_EQ(change_of("1"), 0u);
+  EXPECT_EQ(change_of("2"), 1u);
+  EXPECT_EQ(change_of(Left), console::kUnchanged);
+  EXPECT_EQ(change_of("3"), 1u);
+  EXPECT_EQ(change_of(Delete), 2u);
+  EXPECT_EQ(change_of(Delete), console::kUnchanged);  // nothing at the end to delete
+  EXPECT_EQ(change_of(Home), console::kUnchanged);
+  EXPECT_EQ(change_of(Backspace), console::kUnchanged);
+  EXPECT_EQ(change_of(Esc), 0u);
+  EXPECT_EQ(change_of(Esc), console::kUnchanged);
+  for (std::size_t i = 0; i < console::kLongestLine; ++i) press(editor, "7");
+  EXPECT_EQ(editor.change(), 0u);
+  EXPECT_EQ(change_of("8"), console::kUnchanged) << "a key refused";
 }
 
 TEST(LineHistory, HoldsABoundedNumberOfLinesAndBytesTheNewestKept) {

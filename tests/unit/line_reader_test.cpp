@@ -13,6 +13,7 @@
 
 #include "console/keys/key_reader.h"
 #include "console/line_editor/prompt_row.h"
+#include "console/line_editor/redraw.h"
 #include "support/byte_deliveries.h"
 #include "support/named_cases.h"
 #include "support/string_devices.h"
@@ -21,18 +22,26 @@ namespace {
 
 using support::PrintTo;  // so that a case of this file prints by its name
 
-// A terminal of the settings the test gives, ten columns wide; it records the signal keys, and
-// tells of an event that it was continued.
+// A terminal of the settings the test gives, ten columns wide; it records the signal keys, with
+// what the screen had shown by then, and tells of an event that it was continued.
 class TestTerminal final : public console::LineTerminal {
  public:
+  explicit TestTerminal(const StringWriter& screen) : screen_(&screen) {}
   console::LineSettings settings() override { return settings_now; }
   std::size_t width() override { return 10; }
-  void signal_key(console::LineEnd key) override { signals.push_back(key); }
+  void signal_key(console::SignalKey key) override {
+    signals.push_back(key);
+    shown_at_signal = screen_->all();
+  }
   console::LineEvents events() override { return {true, false}; }
   void settle() override {}
 
   console::LineSettings settings_now;
-  std::vector<console::LineEnd> signals;
+  std::vector<console::SignalKey> signals;
+  std::string shown_at_signal;
+
+ private:
+  const StringWriter* screen_;
 };
 
 // A device with a terminal, whose output goes through `row` as standard output's does; the echo
@@ -58,10 +67,11 @@ struct Device {
 
   Deliveries source;
   console::KeyReader keys{source};
-  TestTerminal terminal;
   StringWriter screen;
+  TestTerminal terminal{screen};
   console::PromptRow row{screen, true};
-  console::LineReader reader{keys, terminal, screen};
+  console::LineRedrawing redraw;
+  console::LineReader reader{keys, terminal, screen, &redraw};
 };
 
 // The line's bytes, "\n" at Enter, and nothing shown of a key that changes nothing.
@@ -158,15 +168,26 @@ TEST(LineReader, RingsTheBellOnceForEachBurstThatWasRefused) {
   EXPECT_EQ(std::count(shown.begin(), shown.end(), '\a'), 3);
 }
 
-// A signal key where the device has no driver to act on it: echoed at the end of the line, then
-// the device ends the run by it.
-TEST(LineReader, EchoesASignalKeyAndLetsTheDeviceActOnIt) {
-  Device device({"12\x1b[D\x03"});
+// A burst of keys that came at once (a paste) is echoed in few writes, not one for each key.
+TEST(LineReader, EchoesABurstOfKeysInFewWrites) {
+  Device device({std::string(100'000, '7') + "\r"});
+  EXPECT_EQ(device.read_one(), std::string(console::kLongestLine, '7') + "\n");
+  EXPECT_LE(device.screen.writes.size(), 10u);
+}
+
+// A signal key: the cursor goes to the end of the line, what was shown is sent, and the device
+// raises the signal; where that does not end the run, the line goes on as it was.
+TEST(LineReader, LetsTheDeviceRaiseASignalKeysSignal) {
+  Device device(
+      {"12\x1b[D\x03"
+       "3\r"});
   device.terminal.settings_now.characters.interrupt = 3;
   device.row.write("P:");
-  EXPECT_EQ(device.read_all(), std::vector<std::string>{});
-  EXPECT_EQ(device.terminal.signals, std::vector<console::LineEnd>{console::LineEnd::interrupt});
-  EXPECT_TRUE(device.screen.all().ends_with("\x1b[1C^C\r\n")) << device.screen.all();
+  EXPECT_EQ(device.read_all(), std::vector<std::string>{"132\n"});
+  EXPECT_EQ(device.terminal.signals,
+            std::vector<console::SignalKey>{console::SignalKey::interrupt});
+  EXPECT_EQ(device.terminal.shown_at_signal, "P:12\x1b[1D\x1b[1C");
+  EXPECT_EQ(device.screen.all(), "P:12\x1b[1D\x1b[1C\x1b[1D32\x1b[1D\x1b[1C\r\n");
 }
 
 // After a stop the terminal is asked where its cursor is; where it does not answer, the row is

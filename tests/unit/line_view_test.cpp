@@ -10,6 +10,7 @@
 
 #include "console/line_editor/line_editor.h"
 #include "console/line_editor/line_history.h"
+#include "support/keys_of.h"
 #include "support/named_cases.h"
 #include "support/screen_model.h"
 
@@ -19,7 +20,8 @@ using support::PrintTo;  // so that a case of this file prints by its name
 
 // Gives the editor one key, written as the bytes of a string.
 console::KeyResult give_key(console::LineEditor& editor, std::string_view key) {
-  return editor.press({reinterpret_cast<const unsigned char*>(key.data()), key.size()});
+  const std::vector<console::Key> keys = support::keys_of(key);
+  return keys.empty() ? console::KeyResult{} : editor.press(keys.front());
 }
 
 // The characters beyond ASCII the tests have the editor show, and their widths.
@@ -170,7 +172,7 @@ class Terminal {
     out_.bytes.clear();
     switch (result.end) {
       case console::LineEnd::none:
-        view_.show(editor_.text(), editor_.cursor(), out_);
+        view_.show(editor_.text(), editor_.cursor(), out_, editor_.change());
         screen_.feed(out_.bytes);
         break;
       case console::LineEnd::line:
@@ -191,8 +193,6 @@ class Terminal {
         break;
       }
       case console::LineEnd::end_of_input:
-      case console::LineEnd::interrupt:
-      case console::LineEnd::quit:
         delivered_ += "<end>";
         editor_.new_line();
         break;

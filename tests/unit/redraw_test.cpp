@@ -93,12 +93,12 @@ class Terminal final : public console::ByteSource, public console::LineTerminal 
       return console::kNoByte;
     }
     if (!keys_.empty()) return take(keys_);
-    if (wait == console::Wait::rest_of_key) return console::kNoByte;
+    if (wait != console::Wait::forever) return console::kNoByte;
     if (pending_.kind != Happening::Kind::none) {
       happen();
       return console::kEvent;
     }
-    if (steps_.empty() || wait == console::Wait::none) return console::kNoByte;
+    if (steps_.empty()) return console::kNoByte;
     keys_ = steps_.front().keys;
     pending_ = steps_.front().then;
     steps_.pop_front();
@@ -107,7 +107,7 @@ class Terminal final : public console::ByteSource, public console::LineTerminal 
 
   console::LineSettings settings() override { return {}; }
   std::size_t width() override { return screen_.width(); }
-  void signal_key(console::LineEnd /*key*/) override {}
+  void signal_key(console::SignalKey /*key*/) override {}
   console::LineEvents events() override {
     const console::LineEvents taken = events_;
     events_ = {};
@@ -171,7 +171,8 @@ class Terminal final : public console::ByteSource, public console::LineTerminal 
   ScreenWriter output_;
   console::PromptRow row_{output_, true};
   console::KeyReader keys{*this};
-  console::LineReader reader_{keys, *this, writer_};
+  console::LineRedrawing redraw_;
+  console::LineReader reader_{keys, *this, writer_, &redraw_};
   bool answers_;
   std::deque<Step> steps_;
   std::string keys_;

@@ -3,7 +3,6 @@
 namespace console {
 namespace {
 
-constexpr unsigned char kEscape = 0x1B;
 constexpr unsigned char kBell = 0x07;
 
 bool is_parameter_or_intermediate(unsigned char c) {
@@ -134,18 +133,6 @@ KeyScanner::Step KeyScanner::take(unsigned char byte) {
       return in_string(byte);
   }
   return Step::more;
-}
-
-KeyFrame frame_key(std::span<const unsigned char> bytes) {
-  KeyScanner scanner;
-  std::size_t length = 0;
-  while (length < bytes.size()) {
-    const KeyScanner::Step step = scanner.take(bytes[length]);
-    if (step == KeyScanner::Step::before) break;
-    ++length;
-    if (step == KeyScanner::Step::end) break;
-  }
-  return {length, scanner.escapes(), scanner.kind(), scanner.complete()};
 }
 
 }  // namespace console

@@ -22,19 +22,18 @@
 //                       more (at a terminal) or by the end of what was delivered at once
 //   a UTF-8 sequence    a character beyond ASCII, two to four bytes
 //   any other byte      a key of its own
-// A byte that a sequence cannot hold breaks it off: a control byte, DEL or a byte beyond ASCII
-// inside a control sequence, a byte that is no continuation inside a UTF-8 sequence. The key
-// then ends before that byte, which begins the next key. Inside a string every byte is the
-// string's, up to its end. A sequence that the wait for more cuts short is a key that is not
-// complete.
+// A byte that a sequence cannot hold breaks it off (a control byte, DEL or a byte beyond ASCII in
+// a control sequence; a byte that is no continuation in a UTF-8 sequence): the key ends before
+// it, and it begins the next. In a string every byte is the string's, up to its end. A sequence
+// the wait for more cuts short is a key that is not complete.
 
 #include <cstddef>
-#include <span>
 
 namespace console {
 
-// The most bytes of one key that are kept; a longer sequence is still read to its end, and its
-// bytes past these are dropped.
+inline constexpr unsigned char kEscape = 0x1B;
+
+// The most bytes of one key that are kept; a longer sequence is still read to its end.
 inline constexpr std::size_t kLongestKey = 32;
 
 enum class KeyKind {
@@ -46,7 +45,7 @@ enum class KeyKind {
   string,            // ESC P, ESC ], ESC _, ESC ^ or ESC X ... ESC \ or BEL
 };
 
-// Takes the bytes of keys one at a time and tells where each key ends.
+// Where each key ends, told a byte at a time.
 class KeyScanner {
  public:
   enum class Step {
@@ -55,12 +54,11 @@ class KeyScanner {
     before,  // the key ended before the byte, which begins the next one
   };
 
-  // The next byte of the key begun since the last end (or of a new key).
   Step take(unsigned char byte);
 
-  // What the bytes taken since the last end are so far: the ESC bytes before the key proper
-  // (each ESC followed by a key that begins no sequence), the key proper's kind, and whether it
-  // is whole. After `before`, the key that ended.
+  // What the key taken so far is (after `before`, the key that ended): the ESC bytes before the
+  // key proper (each followed by a key that begins no sequence), the key proper's kind, and
+  // whether it is whole.
   [[nodiscard]] std::size_t escapes() const { return escapes_; }
   [[nodiscard]] KeyKind kind() const { return kind_; }
   [[nodiscard]] bool complete() const { return state_ == State::done; }
@@ -96,16 +94,5 @@ class KeyScanner {
   std::size_t escapes_ = 0;
   std::size_t left_ = 0;
 };
-
-// How the first key in `bytes` is framed: its length (at least 1 for bytes that are not empty),
-// the ESC bytes before the key proper, the key proper's kind, and whether the key is whole. A key
-// the bytes end before it is whole is taken as the wait for more takes it: cut short there.
-struct KeyFrame {
-  std::size_t length;
-  std::size_t escapes;
-  KeyKind kind;
-  bool complete;
-};
-KeyFrame frame_key(std::span<const unsigned char> bytes);
 
 }  // namespace console

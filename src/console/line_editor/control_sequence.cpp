@@ -2,10 +2,12 @@
 
 #include <string_view>
 
+#include "console/keys/key_scanner.h"
+
 namespace console {
 
 void control_sequence(std::size_t n, char final_byte, Writer& out) {
-  char sequence[24] = {'\x1b', '['};
+  char sequence[24] = {static_cast<char>(kEscape), '['};
   char digits[20];
   std::size_t count = 0;
   do {

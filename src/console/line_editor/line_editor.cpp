@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "console/keys/key_scanner.h"
-#include "console/keys/line_keys.h"
 #include "console/line_editor/text_columns.h"
 
 namespace console {
@@ -20,47 +18,63 @@ void LineEditor::new_line() {
   cursor_ = 0;
   literal_next_ = false;
   recalled_ = history_->size();
+  changed_ = kUnchanged;
 }
 
-KeyResult LineEditor::press(std::span<const unsigned char> key) {
+std::size_t LineEditor::change() {
+  const std::size_t changed = changed_;
+  changed_ = kUnchanged;
+  return changed;
+}
+
+void LineEditor::changed_at(std::size_t at) {
+  changed_ = std::min(changed_, at);
+}
+
+KeyResult LineEditor::press(const Key& key) {
   KeyResult result;
-  while (!key.empty() && result.end == LineEnd::none) {
-    const KeyFrame frame = frame_key(key);
-    // ESC bytes before a key are Escape pressed before it; the key itself is taken next.
-    const std::size_t length = frame.escapes > 0 && !literal_next_ ? 1 : frame.length;
-    const KeyResult one = press_one(key.first(length));
-    result.end = one.end;
-    result.bell = result.bell || one.bell;
-    key = key.subspan(length);
+  std::size_t escapes = key.escapes();
+  if (literal_next_ && escapes > 0) {  // the ESC alone goes in
+    literal_next_ = false;
+    const unsigned char escape = kEscape;
+    result.bell = !insert({&escape, 1});
+    --escapes;
   }
-  return result;
+  for (; escapes > 0; --escapes) press_proper(key.bytes().first(1), KeyKind::escape, false);
+  const KeyResult proper = press_proper(key.proper(), key.kind(), key.complete());
+  return {proper.end, result.bell || proper.bell, proper.signal};
 }
 
-KeyResult LineEditor::press_one(std::span<const unsigned char> key) {
+KeyResult LineEditor::press_proper(std::span<const unsigned char> key, KeyKind kind,
+                                   bool complete) {
+  if (key.empty()) return {};
   if (literal_next_) {
     literal_next_ = false;
     return {LineEnd::none, !insert(key)};
   }
   unsigned char keypad = 0;
-  if (const auto character = keypad_character(key)) {
+  if (const auto character = keypad_character(key, kind, complete)) {
     keypad = *character;
     key = {&keypad, 1};
+    kind = KeyKind::character;
   }
-  switch (line_key(key, characters_)) {
+  switch (line_key(key, kind, complete, characters_)) {
     case LineKey::insert:
       return {LineEnd::none, !insert(key)};
     case LineKey::enter:
       history_->add(text());
-      return {LineEnd::line, false};
+      return {LineEnd::line};
+    case LineKey::end_of_input:
+      return {size_ == 0 ? LineEnd::end_of_input : LineEnd::text};
     case LineKey::interrupt:
-      return {LineEnd::interrupt, false};
+      return {LineEnd::none, false, SignalKey::interrupt};
     case LineKey::quit:
-      return {LineEnd::quit, false};
+      return {LineEnd::none, false, SignalKey::quit};
+    case LineKey::suspend:
+      return {LineEnd::none, false, SignalKey::suspend};
     case LineKey::literal_next:
       literal_next_ = true;
       break;
-    case LineKey::end_of_input:
-      return {size_ == 0 ? LineEnd::end_of_input : LineEnd::text, false};
     case LineKey::left:
       cursor_ = previous_boundary();
       break;
@@ -99,8 +113,7 @@ KeyResult LineEditor::press_one(std::span<const unsigned char> key) {
       if (recalled_ < history_->size()) recall(recalled_ + 1);
       break;
     case LineKey::clear:
-      size_ = 0;
-      cursor_ = 0;
+      erase(0, size_);
       break;
     case LineKey::nothing:
       break;
@@ -115,12 +128,14 @@ bool LineEditor::insert(std::span<const unsigned char> bytes) {
   std::transform(bytes.begin(), bytes.end(), at,
                  [](unsigned char c) { return static_cast<char>(c); });
   size_ += bytes.size();
+  changed_at(cursor_);
   // Bytes that begin no character may join the ones beside them into one: the cursor goes past it.
   cursor_ = boundary_at_or_after(text(), cursor_ + bytes.size());
   return true;
 }
 
 void LineEditor::erase(std::size_t from, std::size_t to) {
+  if (from < to) changed_at(from);
   std::copy(text_.begin() + static_cast<std::ptrdiff_t>(to),
             text_.begin() + static_cast<std::ptrdiff_t>(size_),
             text_.begin() + static_cast<std::ptrdiff_t>(from));
@@ -131,6 +146,7 @@ void LineEditor::erase(std::size_t from, std::size_t to) {
 
 void LineEditor::recall(std::size_t index) {
   recalled_ = index;
+  changed_at(0);
   size_ = 0;
   if (index < history_->size()) {
     const std::string_view line = piece_of(history_->at(index), 0, kLongestLine);

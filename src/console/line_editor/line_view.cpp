@@ -57,13 +57,6 @@ class Layout {
     return flow;
   }
 
-  // Where the cursor stands when it is at byte `at`: on the glyph of the character there, or past
-  // the last.
-  [[nodiscard]] Spot spot_of(std::string_view text, std::size_t at) const {
-    const Spot flow = flow_of(text, at);
-    return at < text.size() ? place(flow, glyph(text, at, width_)) : flow;
-  }
-
   // The glyphs of `text` as they stand on the screen from the line's start: each, and a blank
   // before one that does not fit in the last column; no motion, no line end.
   void laid_out(std::string_view text, Writer& out) const {
@@ -76,22 +69,6 @@ class Layout {
       flow = after(spot, g);
       i += character_length(text, i);
     }
-  }
-
-  // Shows text[from, end) from `flow`, where the cursor is; gives where it ends. Never leaves the
-  // terminal waiting to wrap.
-  Spot write(std::string_view text, std::size_t from, Spot flow, Writer& out) const {
-    const Spot from_spot = flow;
-    for (std::size_t i = from; i < text.size();) {
-      const Glyph g = glyph(text, i, width_);
-      const Spot spot = place(flow, g);
-      if (!same(spot, flow)) out.write(" ");  // the last column, which a wide glyph does not fit
-      out.write(shown(g));
-      flow = after(spot, g);
-      i += character_length(text, i);
-    }
-    if (!same(flow, from_spot) && flow.column == 0) out.write(" \r");
-    return flow;
   }
 
  private:
@@ -128,51 +105,103 @@ void LineView::begin_at_most(std::size_t width, std::size_t highest, Writer& out
   nothing_shown();
 }
 
-void LineView::take_to_own_row(Writer& out) {
-  move(cursor_spot_, {0, start_}, out);  // along the row: the line is all on it
-  out.write("\x1b[J");
-  out.write("\r\n");
-  resume(width_, 0, false);
+void LineView::mark(std::size_t at, Spot flow) {
+  if (marks_size_ < marks_.size() && at >= marks_size_ * kMarkEvery)
+    marks_[marks_size_++] = {at, flow};
 }
 
-void LineView::show(std::string_view text, std::size_t cursor, Writer& out) {
-  if (!start_known_ && Layout{width_, start_}.flow_of(text, text.size()).row > 0) {
-    take_to_own_row(out);
-  }
+LineView::Spot LineView::walk_to(std::size_t at) {
   const Layout layout{width_, start_};
-  cursor_ = std::min(cursor, text.size());
-  if (text == shown_text()) {
-    const Spot spot = layout.spot_of(text, cursor);
+  std::size_t from = 0;
+  Spot flow{0, start_};
+  if (marks_size_ > 0) {
+    std::size_t k = std::min(at / kMarkEvery + 1, marks_size_);
+    while (k > 1 && marks_[k - 1].at > at) --k;
+    if (marks_[k - 1].at <= at) {
+      from = marks_[k - 1].at;
+      flow = marks_[k - 1].flow;
+    }
+  }
+  const std::string_view text = shown_text();
+  while (from < at) {
+    mark(from, flow);
+    const Glyph g = Layout::glyph(text, from, width_);
+    flow = layout.after(layout.place(flow, g), g);
+    from += character_length(text, from);
+  }
+  mark(from, flow);
+  return flow;
+}
+
+LineView::Spot LineView::spot_at(std::size_t at) {
+  if (at >= shown_size_) return end_spot_;
+  const Spot flow = walk_to(at);
+  return Layout{width_, start_}.place(flow, Layout::glyph(shown_text(), at, width_));
+}
+
+void LineView::show(std::string_view text, std::size_t cursor, Writer& out,
+                    std::size_t same_before) {
+  const Layout layout{width_, start_};
+  cursor = std::min(cursor, text.size());
+  std::size_t same = std::min({same_before, text.size(), shown_size_});
+  if (same == text.size() && same == shown_size_) {  // only the cursor moves, if it does
+    if (cursor_ == cursor) return;
+    cursor_ = cursor;
+    const Spot spot = spot_at(cursor_);
     move(cursor_spot_, spot, out);
     cursor_spot_ = spot;
     return;
   }
-  // The characters both begin with stay as they are; the rest is shown again.
-  std::size_t same = 0;
-  Spot flow{0, start_};
-  while (same < text.size() && same < shown_size_) {
-    const std::size_t length = character_length(text, same);
-    if (character_length(shown_text(), same) != length ||
-        piece_of(text, same, length) != piece_of(shown_text(), same, length)) {
+  // A character may take up to three bytes before the first that changed: the comparison begins
+  // at one before them. The characters both begin with stay as they are; the rest is shown again.
+  std::size_t at = boundary_at_or_before(shown_text(), same >= 3 ? same - 3 : 0);
+  while (marks_size_ > 0 && marks_[marks_size_ - 1].at > at) --marks_size_;
+  Spot flow = walk_to(at);
+  while (at < text.size() && at < shown_size_) {
+    const std::size_t length = character_length(text, at);
+    if (character_length(shown_text(), at) != length ||
+        piece_of(text, at, length) != piece_of(shown_text(), at, length)) {
       break;
     }
-    const Glyph g = Layout::glyph(text, same, width_);
+    mark(at, flow);
+    const Glyph g = Layout::glyph(text, at, width_);
     flow = layout.after(layout.place(flow, g), g);
-    same += length;
+    at += length;
   }
+  cursor_ = cursor;
   move(cursor_spot_, flow, out);
-  const Spot end = layout.write(text, same, flow, out);
-  if (beyond(end_spot_, end)) out.write("\x1b[J");
-  cursor_spot_ = cursor >= text.size() ? end : layout.spot_of(text, cursor);
-  move(end, cursor_spot_, out);
+  const Spot end = write(text, at, flow, out);
+  if (beyond(end_spot_, end)) out.write(kEraseBelow);
+  shown_size_ = std::min(text.size(), shown_.size());
+  std::copy(text.begin() + static_cast<std::ptrdiff_t>(at),
+            text.begin() + static_cast<std::ptrdiff_t>(shown_size_),
+            shown_.begin() + static_cast<std::ptrdiff_t>(at));
   end_spot_ = end;
-  keep_shown(text);
+  cursor_spot_ = spot_at(cursor_);
+  move(end, cursor_spot_, out);
+}
+
+LineView::Spot LineView::write(std::string_view text, std::size_t from, Spot flow, Writer& out) {
+  const Layout layout{width_, start_};
+  const Spot from_spot = flow;
+  for (std::size_t i = from; i < text.size();) {
+    mark(i, flow);
+    const Glyph g = Layout::glyph(text, i, width_);
+    const Spot spot = layout.place(flow, g);
+    if (!same(spot, flow)) out.write(" ");  // the last column, which a wide glyph does not fit
+    out.write(shown(g));
+    flow = layout.after(spot, g);
+    i += character_length(text, i);
+  }
+  mark(text.size(), flow);
+  if (!same(flow, from_spot) && flow.column == 0) out.write(" \r");
+  return flow;
 }
 
 void LineView::redraw(std::size_t width, std::size_t column, std::string_view text,
                       std::size_t cursor, Writer& out) {
   begin(width, column, out);
-  out.write("\x1b[J");
+  out.write(kEraseBelow);
   show(text, cursor, out);
 }
 
@@ -186,7 +215,7 @@ void LineView::resume(std::size_t width, std::size_t column, bool wrapped) {
 
 void LineView::erase(Writer& out) {
   move(cursor_spot_, {0, start_}, out);
-  out.write("\x1b[J");
+  out.write(kEraseBelow);
   nothing_shown();
 }
 
@@ -225,6 +254,7 @@ void LineView::nothing_shown() {
   shown_size_ = 0;
   cursor_ = 0;
   cursor_spot_ = end_spot_ = {0, start_};
+  marks_size_ = 0;
 }
 
 LineView::Spot LineView::rewrapped(std::size_t row_columns, std::size_t width, bool end) const {
@@ -262,16 +292,12 @@ void LineView::start_at(std::size_t column) {
   start_known_ = true;
   cursor_spot_.column = cursor_spot_.column - highest + column;  // all on row 0, as fits says
   end_spot_.column = end_spot_.column - highest + column;
+  marks_size_ = 0;
 }
 
 bool LineView::fits(std::size_t width) const {
   const std::size_t w = known_width(width);
   return start_ < w && Layout{w, start_}.flow_of(shown_text(), shown_size_).row == 0;
-}
-
-void LineView::keep_shown(std::string_view text) {
-  shown_size_ = std::min(text.size(), shown_.size());
-  std::copy_n(text.begin(), shown_size_, shown_.begin());
 }
 
 }  // namespace console

@@ -122,20 +122,28 @@ std::size_t character_length(std::string_view text, std::size_t at) {
   return lead.length;
 }
 
+namespace {
+
+// Where the character that holds the byte at `at` (at < text.size()) begins: a character is never
+// longer than four bytes, and every byte that is no continuation begins one.
+std::size_t character_start(std::string_view text, std::size_t at) {
+  for (std::size_t back = 0; back <= 3 && back <= at; ++back) {
+    if (is_continuation(byte(text, at - back))) continue;
+    return back > 0 && character_length(text, at - back) > back ? at - back : at;
+  }
+  return at;
+}
+
+}  // namespace
+
 std::size_t boundary_at_or_after(std::string_view text, std::size_t at) {
-  std::size_t boundary = 0;
-  while (boundary < at && boundary < text.size()) boundary += character_length(text, boundary);
-  return boundary;
+  if (at >= text.size()) return text.size();
+  const std::size_t start = character_start(text, at);
+  return start == at ? at : start + character_length(text, start);
 }
 
 std::size_t boundary_at_or_before(std::string_view text, std::size_t at) {
-  std::size_t boundary = 0;
-  for (;;) {
-    if (boundary >= text.size()) return boundary;
-    const std::size_t next = boundary + character_length(text, boundary);
-    if (next > at) return boundary;
-    boundary = next;
-  }
+  return at >= text.size() ? text.size() : character_start(text, at);
 }
 
 bool is_wide(char32_t code_point) {

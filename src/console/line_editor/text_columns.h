@@ -47,7 +47,7 @@ inline std::string_view piece_of(std::string_view text, std::size_t at, std::siz
 std::size_t character_length(std::string_view text, std::size_t at);
 
 // The first character boundary at `at` or after it (text.size() at most), and the last at `at` or
-// before it: the boundaries are found from the start of the text.
+// before it.
 std::size_t boundary_at_or_after(std::string_view text, std::size_t at);
 std::size_t boundary_at_or_before(std::string_view text, std::size_t at);
 

@@ -2,7 +2,8 @@
 #include <unistd.h>
 
 #include "console/posix/descriptors.h"
-#include "console/posix/terminal_modes.h"
+#include "console/posix/job_control.h"
+#include "console/posix/wait.h"
 
 namespace console::posix {
 

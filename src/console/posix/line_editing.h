@@ -1,8 +1,7 @@
 #pragma once
 
-// The answers typed at a terminal that can move its cursor, through the core's line reader
-// (line_editor/line_reader.h), and the keys read from standard input's terminal: see the top of
-// line_editing.cpp.
+// The answers typed at a terminal that can move its cursor, through the core's line reader, and
+// the keys read from standard input's terminal: see the top of line_editing.cpp.
 
 #include <cstddef>
 #include <span>
@@ -21,15 +20,18 @@ bool start_line_editing(PromptRow& row);
 void stop_line_editing();
 bool line_editing();
 
-// Reads the answers as the reader of standard input does, each line typed into the editor.
 std::size_t read_edited(std::span<char> into);
 
-// The key getch waits for, from the keys typed at standard input's terminal, which the line
-// editor reads too: a byte read beyond a line's last key begins the next key, whichever reads
-// it. Continued meanwhile after a stop, the row the output left is shown again first.
+// The key getch waits for, from the keys the line editor reads too: a byte read beyond a line's
+// last key begins the next key, whichever reads it. Continued meanwhile after a stop, the row the
+// output left is shown again first.
 const Key& key_wait_key();
 
-// The screen has been cleared: the cursor is in the first column.
 void screen_cleared();
+
+// Before the terminal is given back: an answer to the question that may still come is waited
+// for, at most kLateAnswerMs after the program last waited for it, and read; the keys before it
+// are kept for the keys read after.
+void read_away_answer();
 
 }  // namespace console::posix

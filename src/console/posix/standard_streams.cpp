@@ -6,8 +6,8 @@
 #include "console.h"
 #include "console/line_editor/prompt_row.h"
 #include "console/posix/descriptors.h"
+#include "console/posix/job_control.h"
 #include "console/posix/line_editing.h"
-#include "console/posix/terminal_modes.h"
 
 namespace {
 console::posix::DescriptorReader standard_input{STDIN_FILENO};

@@ -1,8 +1,8 @@
-// Standard input at the page's terminal: the core's line reader (line_editor/line_reader.h), over
-// the keys typed at the page, its echo sent straight to the screen. The page's terminal is set as
-// a POSIX terminal is by default, but for the characters of its line editing: it has no driver,
-// so the line editor's own keys are all there are, and the interrupt and quit keys are acted on
-// here.
+// Standard input at the page's terminal: the core's line reader over the keys typed at the page,
+// its echo sent straight to the screen. The page's terminal has no driver: the line editor's own
+// keys are all there are, and the interrupt and quit keys end the run here. It is never stopped,
+// never changes its width and shows the output itself, so nothing is ever drawn again and the
+// terminal is asked nothing: the reader has no LineRedraw.
 
 #include "console/web/line_input.h"
 
@@ -16,13 +16,25 @@ namespace {
 constexpr int kSigint = 2;
 constexpr int kSigquit = 3;
 
-// The bytes of the keys as the page delivers them (srednia_key_byte). The page's terminal is
-// asked nothing: nothing is awaited as its answer.
+// The page's waits (srednia_key_byte): 0, a byte there already; 1, the next of the data event
+// the last came in; 2, as long as it takes.
 class PageBytes final : public ByteSource {
  public:
   int next_byte(Wait wait) override {
-    if (wait == Wait::answer) return kNoByte;
-    return srednia_key_byte(static_cast<int>(wait));
+    switch (wait) {
+      case Wait::none:
+      case Wait::ahead:
+        return srednia_key_byte(0);
+      case Wait::rest_there:
+      case Wait::rest_of_key:
+      case Wait::rest_of_answer:
+        return srednia_key_byte(1);
+      case Wait::forever:
+        return srednia_key_byte(2);
+      case Wait::answer:
+        break;
+    }
+    return kNoByte;
   }
 };
 
@@ -35,12 +47,12 @@ class PageTerminal final : public LineTerminal {
     return settings;
   }
   std::size_t width() override { return columns(); }
-  void signal_key(LineEnd key) override {
-    srednia_signal(key == LineEnd::interrupt ? kSigint : kSigquit);
+  // Echoed as a terminal's driver echoes them, and the row ended, as the run is.
+  void signal_key(SignalKey key) override {
+    show(key == SignalKey::interrupt ? "^C\r\n" : "^\\\r\n");
+    srednia_signal(key == SignalKey::interrupt ? kSigint : kSigquit);
   }
-  // Nothing stops the page's program or changes its terminal's width.
   LineEvents events() override { return {}; }
-  // The output goes to the terminal itself.
   void settle() override {}
 };
 

@@ -8,17 +8,12 @@
 
 namespace console::web {
 
-// The keys, read whole (key_reader.h), for the line editor and for getch alike. The page's
-// terminal delivers each key whole, in a data event of its own or with others typed or pasted
-// at once, so a key ends where its data event ends: a lone Escape is told from the start of a
-// sequence, or from a key held with Alt, without a wait.
+// The keys, read whole, for the line editor and for getch alike: each data event of the page's
+// terminal holds whole keys, so a key ends where its data event ends, with no wait.
 KeyReader& page_keys();
 
-// Standard input at the page's terminal: a line at a time, echoed as it is typed and edited with
-// the line editor's keys; Enter or Ctrl+D ends it. The interrupt and quit keys, Ctrl+C and
-// Ctrl+\, end the run there, as they end a program at a POSIX terminal. The line begins where the
-// output left the cursor on `output_row`, when the output is at the page's terminal too (not
-// null).
+// Standard input at the page's terminal, a line at a time, as at a POSIX terminal; the line
+// begins where the output left the cursor on `output_row` (null: the output goes elsewhere).
 Reader& page_input(PromptRow* output_row);
 
 }  // namespace console::web

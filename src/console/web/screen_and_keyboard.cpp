@@ -2,15 +2,16 @@
 
 #include "console.h"
 #include "console/keys/key_queue.h"
+#include "console/line_editor/control_sequence.h"
 #include "console/streams/stream_state.h"
 #include "console/web/line_input.h"
 #include "console/web/screen_output.h"
 #include "console/web/web_imports.h"
 
-// The one sequence sent: ESC [ H, the cursor to the top-left corner, and ESC [ 2 J, which erases
-// the whole screen in the colours in force. Where the run has no terminal, nothing is sent.
+// ESC [ H, the cursor to the top-left corner, and ESC [ 2 J, the whole screen erased in the
+// colours in force. Where the run has no terminal, nothing is sent.
 void clrscr() {
-  console::web::show("\x1b[H\x1b[2J");
+  console::web::show(console::kClearScreen);
   console::web::screen_output().row_ended();
 }
 

@@ -1,9 +1,7 @@
-#include "console/keys/line_keys.h"
+#include "console/line_editor/line_keys.h"
 
 #include <algorithm>
 #include <utility>
-
-#include "console/keys/key_scanner.h"
 
 namespace console {
 namespace {
@@ -54,9 +52,12 @@ std::optional<LineKey> terminal_character(unsigned char c, const TerminalCharact
       {set.kill, LineKey::delete_to_start},
       {set.word_erase, LineKey::delete_word},
       {set.end_of_file, LineKey::end_of_input},
+      {set.end_of_line, LineKey::enter},
+      {set.end_of_line_2, LineKey::enter},
       {set.literal_next, LineKey::literal_next},
       {set.interrupt, LineKey::interrupt},
       {set.quit, LineKey::quit},
+      {set.suspend, LineKey::suspend},
   };
   for (const auto& [character, meaning] : meanings) {
     if (character == c) return meaning;
@@ -125,24 +126,23 @@ LineKey cursor_or_editing_key(std::span<const unsigned char> rest) {
 
 }  // namespace
 
-LineKey line_key(std::span<const unsigned char> key, const TerminalCharacters& characters) {
+LineKey line_key(std::span<const unsigned char> key, KeyKind kind, bool complete,
+                 const TerminalCharacters& characters) {
   if (key.empty()) return LineKey::nothing;
   if (key.size() == 1) {
     if (const auto meaning = terminal_character(key[0], characters)) return *meaning;
   }
-  const KeyFrame frame = frame_key(key);
-  if (frame.length != key.size() || frame.escapes != 0) return LineKey::nothing;
-  switch (frame.kind) {
+  switch (kind) {
     case KeyKind::character:
       if (key.size() == 1 && (key[0] < 0x20 || key[0] == 0x7F)) return control_key(key[0]);
       return LineKey::insert;
     case KeyKind::escape:
       return LineKey::clear;
     case KeyKind::control_sequence:
-      if (!frame.complete || key[2] == '[') return LineKey::nothing;  // or the Linux console's
+      if (!complete || key[2] == '[') return LineKey::nothing;  // or the Linux console's
       return cursor_or_editing_key(key.subspan(2));
     case KeyKind::single_shift:
-      if (!frame.complete || key.size() != 3) return LineKey::nothing;
+      if (!complete || key.size() != 3) return LineKey::nothing;
       return cursor_letter(key[2]);
     case KeyKind::mouse:
     case KeyKind::string:
@@ -151,12 +151,9 @@ LineKey line_key(std::span<const unsigned char> key, const TerminalCharacters& c
   return LineKey::nothing;
 }
 
-std::optional<unsigned char> keypad_character(std::span<const unsigned char> key) {
-  const KeyFrame frame = frame_key(key);
-  if (frame.kind != KeyKind::single_shift || !frame.complete || key.size() != 3 ||
-      frame.escapes != 0) {
-    return std::nullopt;
-  }
+std::optional<unsigned char> keypad_character(std::span<const unsigned char> key, KeyKind kind,
+                                              bool complete) {
+  if (kind != KeyKind::single_shift || !complete || key.size() != 3) return std::nullopt;
   const unsigned char c = key[2];
   if (c >= 'p' && c <= 'y') return static_cast<unsigned char>('0' + (c - 'p'));
   switch (c) {
