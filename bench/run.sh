@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
+# needs: cmake make g++ libbenchmark-dev strace time
 # Measures srednia against the programs a user would otherwise run; not part of the tests.
 #
 #   bench/run.sh [ROUNDS]      (from anywhere; ROUNDS of the large run, default 30)
 #
-# Needs: cmake g++ libbenchmark-dev strace time. Builds everything in build-bench/ with the
+# tests/install_needs.sh bench installs what it needs. Builds everything in build-bench/ with the
 # flags srednia is shipped with, then:
 #   1. whole runs, every program in turn round after round (bench_runner): the largest dialogue
 #      (a count of 32767, every grade from a file, output to a file) and the three-grade one,
@@ -40,10 +41,17 @@ programs=(
 
 echo "=== machine"
 # (What the machine is only describes it: where lscpu cannot tell, as without /sys, it is left out.)
-{ lscpu || true; } | sed -n 's/^Model name: *//p; s/^CPU(s): */CPUs: /p'
+{ lscpu || true; } |
+  sed -n 's/^Model name: *//p; s/^CPU(s): */CPUs: /p; s/^Thread(s) per core: */Threads per core: /p'
 echo "CPUs allowed: $(nproc); load: $(cut -d' ' -f1-3 /proc/loadavg)"
+system=$(. /etc/os-release && echo "$PRETTY_NAME")
+compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$b/CMakeCache.txt")
+echo "System: $system; compiler: $("$compiler" --version | head -n 1); C library: $(getconf GNU_LIBC_VERSION)"
 
 echo "=== whole runs"
+large=$(stat -c %s "$work/large.txt")
+small=$(stat -c %s "$work/small.txt")
+echo "inputs: $large bytes (the largest dialogue), $small bytes (the three-grade one)"
 "$b/bench/bench_runner" "largest dialogue (count 32767)" "$rounds" "$work/large.txt" \
   "$work/out" "${programs[@]}"
 "$b/bench/bench_runner" "three-grade dialogue" $((rounds * 10)) "$work/small.txt" "$work/out" \

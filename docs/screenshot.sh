@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
+# needs: cmake make g++ xvfb xterm x11-apps netpbm xdotool fonts-dejavu-core
 # Makes docs/screenshot.png, the README's picture: the program as the default preset builds it,
 # in an xterm of 80 by 24 on a virtual X display (Xvfb, no window manager), after 3, 5, 4 and 4
 # were typed, each with Enter, while it waits for its key. Not part of the tests.
 #
 #   docs/screenshot.sh
 #
-# Needs the Debian packages xvfb xterm x11-apps netpbm xdotool fonts-dejavu-core (as root, or
-# with sudo: apt-get install them), and builds build-release/srednia if it is not there. The
+# tests/install_needs.sh screenshot installs what it needs (xvfb xterm x11-apps netpbm xdotool
+# fonts-dejavu-core, and the build's own); it builds build-release/srednia if it is not there. The
 # keys are typed through the X server (xdotool), as a keyboard types them; the program's output is
 # recorded by script(1) inside the xterm, so that the picture is taken only once the mean is on
 # the screen, and the key that ends the run is typed after it.
@@ -14,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 for tool in Xvfb xterm xwd xwdtopnm pnmtopng xdotool; do
   command -v "$tool" >/dev/null || {
-    echo "$tool is missing: apt-get install xvfb xterm x11-apps netpbm xdotool fonts-dejavu-core" >&2
+    echo "$tool is missing: tests/install_needs.sh screenshot installs it" >&2
     exit 1
   }
 done

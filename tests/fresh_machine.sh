@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
+# needs: debootstrap
 # The README's two commands tried on a fresh Debian 12, as a new user would run them: a root made
-# with debootstrap (only git added, and sudo for a user; /proc, /sys, /dev and /dev/pts mounted, and
-# the release's updates and security updates in its apt sources, as on any machine), the committed
-# branch cloned into it.
-# Not part of tests/run_all.sh: it needs root, debootstrap and the network, and it takes long.
+# with debootstrap (tests/support/fresh_root.sh: only git added, and sudo for a user), the
+# committed branch cloned into it. tests/fresh_chapters.sh does the same for the chapters' commands.
+# Not part of tests/run_all.sh: it needs root, debootstrap and the network, and it takes long
+# (tests/install_needs.sh fresh-machine installs debootstrap).
 #
 #   tests/fresh_machine.sh [DIR]    work in DIR (default /var/tmp/srednia-fresh), which must lie
 #                                   outside the source tree; the root is unmounted at the end
@@ -18,78 +19,17 @@
 # the suites' own logs of that run are copied into build-logs/ beside it (tests/update_figures.sh
 # copies figures from them). Run under taskset, the root has the cores taskset gives it.
 set -euo pipefail
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
-work=${1:-/var/tmp/srednia-fresh}
-[ "$(id -u)" -eq 0 ] || { echo "run this as root (chroot, mount)" >&2; exit 1; }
-case "$work/" in "$source_dir"/*) echo "$work is inside the source tree" >&2; exit 1 ;; esac
+source "$(dirname "$0")/support/fresh_root.sh"
 mkdir -p "$source_dir/build-logs"
 exec > >(tee "$source_dir/build-logs/fresh-machine.log") 2>&1
-
-# The Debian mirror this machine's apt already uses.
-mirror=$({ cat /etc/apt/sources.list /etc/apt/sources.list.d/* 2>/dev/null || true; } |
-  sed -n 's/^URIs: *\([^ ]*\/debian\)\/*$/\1/p; s/^deb \(http[^ ]*\/debian\)\/* bookworm .*/\1/p' |
-  head -n 1)
-[ -n "$mirror" ] || { echo "no Debian mirror in /etc/apt/sources.list*" >&2; exit 1; }
-security=$({ cat /etc/apt/sources.list /etc/apt/sources.list.d/* 2>/dev/null || true; } |
-  sed -n 's/^URIs: *\([^ ]*\/debian-security\)\/*$/\1/p; s/^deb \(http[^ ]*\/debian-security\)\/* bookworm-security .*/\1/p' |
-  head -n 1)
-security=${security:-$mirror-security}
-
-mkdir -p "$work"
-pristine=$work/debootstrap
-if [ ! -x "$pristine/bin/bash" ]; then
-  debootstrap --variant=minbase --include=git,ca-certificates bookworm "$pristine" "$mirror"
-fi
-root=$work/root
-rm -rf "$root"
-cp -a "$pristine" "$root"
-# The suites a Debian 12 that was installed reads, not debootstrap's one: the release, its
-# updates, and its security updates (through which Debian keeps chromium current).
-cat >"$root/etc/apt/sources.list" <<EOF
-deb $mirror bookworm main
-deb $mirror bookworm-updates main
-deb $security bookworm-security main
-EOF
-
-mounted=()
-cleanup() {
-  # Whatever a test left running in the root (a terminal server, Wine's) goes first.
-  for p in /proc/[0-9]*; do
-    [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && kill "${p#/proc/}" 2>/dev/null
-  done
-  sleep 1
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[$i]}" || true; done
-}
-trap cleanup EXIT
-mount -t proc proc "$root/proc" && mounted+=("$root/proc")
-mount -t sysfs sysfs "$root/sys" && mounted+=("$root/sys")
-mount --bind /dev "$root/dev" && mounted+=("$root/dev")
-mount --bind /dev/pts "$root/dev/pts" && mounted+=("$root/dev/pts")
-# The network as this machine reaches it: its name servers, and the certificate authorities it
-# trusts besides Debian's (a proxy's, through which the npm registry is reached).
-cp /etc/resolv.conf "$root/etc/resolv.conf"
-if compgen -G '/usr/local/share/ca-certificates/*.crt' >/dev/null; then
-  cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
-  chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin update-ca-certificates >/dev/null 2>&1
-fi
-echo "127.0.1.1 $(hostname)" >>"$root/etc/hosts"  # for sudo
-
-in_root() { chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM=xterm "$@"; }
-
-# The branch as committed, handed over as a bundle and cloned inside.
-branch=$(git -C "$source_dir" rev-parse --abbrev-ref HEAD)
-commit=$(git -C "$source_dir" rev-parse --short HEAD)
+fresh_begin "${1:-/var/tmp/srednia-fresh}"
+fresh_root root
 echo "commit $commit of $branch, on $(date -u +%Y-%m-%d)"
-git -C "$source_dir" bundle create "$root/tmp/srednia.bundle" HEAD "$branch"
+echo "this machine: $(nproc --all) cores, of which this run may use $(nproc)"
 
 echo "=== a user with sudo, and the first command"
-in_root sh -c 'apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q sudo' >/dev/null
-in_root useradd --create-home student
-echo 'student ALL=(ALL) NOPASSWD: ALL' >"$root/etc/sudoers.d/student"
-as_student() {
-  chroot --userspec=student:student "$root" \
-    env -i HOME=/home/student PATH=/usr/bin:/bin TERM=xterm sh -c "cd && $1"
-}
+fresh_add_student
+as_student() { fresh_enter student "$1"; }
 as_student "git clone -q -b $branch /tmp/srednia.bundle srednia"
 first='tests/install_needs.sh build && cmake --preset default && cmake --build --preset default -j && build-release/srednia'
 grep -qF "    $first" "$source_dir/README.md" || { echo "the README's first command is not: $first" >&2; exit 1; }
@@ -110,7 +50,7 @@ typed=$( (sleep 1; for k in 3 5 4 4; do printf '%s\r' "$k"; sleep 0.3; done; pri
 echo "first command's program at a terminal: the mean shown, a key ended it"
 
 echo "=== root, and the second command"
-in_root git clone -q -b "$branch" /tmp/srednia.bundle /root/srednia
+fresh_enter root "git clone -q -b $branch /tmp/srednia.bundle srednia"
 second='tests/install_needs.sh && tests/run_all.sh'
 grep -qF "    $second" "$source_dir/README.md" || { echo "the README's second command is not: $second" >&2; exit 1; }
 suites=${SREDNIA_FRESH_SUITES:-}
@@ -118,10 +58,10 @@ which='every suite'
 [ -z "$suites" ] || { second="tests/install_needs.sh && tests/run_all.sh $suites" && which="suites $suites"; }
 start=$(date +%s)
 status=0
-in_root sh -c "cd /root/srednia && $second" || status=$?
+fresh_enter root "cd srednia && $second" || status=$?
 seconds=$(($(date +%s) - start))
 cp "$root"/root/srednia/build-logs/*.log "$source_dir/build-logs/" 2>/dev/null || true
 verdict=passed
 [ $status -eq 0 ] || verdict=FAILED
-echo "the second command ($which): $verdict in $seconds s, install included, on $(in_root nproc) cores (nproc), commit $commit"
+echo "the second command ($which): $verdict in $seconds s, install included, on $(fresh_enter root nproc) cores (nproc), commit $commit"
 exit $status

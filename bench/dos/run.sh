@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
+# needs: cmake make clang lld-14 llvm-14 dosbox
 # SREDNIA.COM beside PLAIN.COM, the dialogue written plainly for DOS, in DOSBox; not a test.
 #
 #   bench/dos/run.sh [ROUNDS]      (from anywhere; default 5 rounds)
 #
-# Needs what the DOS suite needs (tests/suites/70-dos.sh). Builds the DOS preset with
+# tests/install_needs.sh bench-dos installs what it needs. Builds the DOS preset with
 # SREDNIA_BENCH=ON in build-dos/, then:
 #   1. whole runs of the largest dialogue, a count of 32767 and 32767 grades, standard input and
 #      output redirected to files (PROGRAM <IN.TXT >OUT.TXT), each run one DOSBox started
@@ -15,7 +16,7 @@
 #   2. where the instructions go: PROFILE.COM counts each program's instructions by address, in
 #      a run of 1000 grades and one of 2000; the difference, by function (from the linker's
 #      map), over the 1000 grades between them is what each function costs a grade.
-#   3. the sizes of both programs.
+#   3. the sizes of both programs, and of the largest dialogue's input.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 rounds=${1:-5}
@@ -131,4 +132,4 @@ done
 
 echo "=== sizes"
 printf '  %-12s %6d bytes\n' SREDNIA.COM "$(stat -c %s "$dos/SREDNIA.COM")" \
-  PLAIN.COM "$(stat -c %s "$dos/bench/dos/PLAIN.COM")"
+  PLAIN.COM "$(stat -c %s "$dos/bench/dos/PLAIN.COM")" IN.TXT "$(stat -c %s "$drive/IN.TXT")"

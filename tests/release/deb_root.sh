@@ -6,7 +6,8 @@
 #
 #   deb_root.sh PACKAGE.deb ROOT DIALOGUE_TEXT_SH
 #
-# As root (chroot, and dpkg's own checks of who installs, need it).
+# As root (chroot, and dpkg's own checks of who installs, need it), or as the root of a user
+# namespace (unshare --map-root-user), in which the files copied are the user's.
 set -euo pipefail
 deb=$1 root=$2
 . "$3"  # the dialogue's text: dialogue
@@ -36,7 +37,7 @@ while [ ${#todo[@]} -gt 0 ]; do
   echo >>"$root/var/lib/dpkg/status"
   dpkg-query -L "$p" >"$root/var/lib/dpkg/info/$(dpkg-query -W -f='${binary:Package}' "$p").list"
   while read -r f; do
-    if [ -e "$f" ] && [ ! -d "$f" ]; then mkdir -p "$root${f%/*}" && cp -a "$f" "$root$f"; fi
+    if [ -e "$f" ] && [ ! -d "$f" ]; then mkdir -p "$root${f%/*}" && cp -a --no-preserve=ownership "$f" "$root$f"; fi
   done < <(dpkg-query -L "$p")
   todo+=($(dpkg-query -W -f='${Pre-Depends},${Depends}\n' "$p" | names))
 done

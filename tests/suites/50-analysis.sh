@@ -6,7 +6,8 @@
 # build (build-analysis-dos/) and the web build with emscripten (build-analysis-web/), whose
 # compile_commands.json configuring is enough to write; nothing is built. And the rule of the
 # layout (ARCHITECTURE.md): outside a device's folder, no file of src/ includes a system header or
-# a device's header, and no device includes another's. Any finding fails the suite.
+# a device's header, and no device includes another's. And the commands that README.md and
+# docs/*.md give name what there is. Any finding fails the suite.
 set -euo pipefail
 
 # The pure core (src/console/ and its folders streams/, keys/, line_editor/) and the dialogue (src/)
@@ -36,6 +37,75 @@ if [ -n "$offending" ]; then
   echo "a system or device header outside its device's folder (see ARCHITECTURE.md)" >&2
   header_rule=1
 fi
+
+# The commands the docs give (tests/support/doc_commands.sh; tests/fresh_chapters.sh runs them on
+# a fresh machine), each cut into its simple commands: every script they start is the tree's, every
+# preset one of CMakePresets.json of its kind, every name given tests/install_needs.sh or
+# tests/run_all.sh one they know; and the package tools, which need root, run through sudo (as
+# tests/install_needs.sh runs them), so that a user with sudo can type the command as it stands.
+echo "--- the docs' commands"
+declare -A presets=()
+while read -r kind name; do presets[$kind:$name]=1; done < <(
+  cmake --list-presets=all | awk '/^Available [a-z]+ presets:/ { kind = $2 }
+                                  match($0, /^  "[^"]+"/) { print kind, substr($0, 4, RLENGTH - 4) }')
+docs_rule=0
+while IFS=$'\t' read -r where sudo program args; do
+  finding=
+  read -r -a words <<<"$args"
+  case $sudo$program in
+    -apt-get | -apt | -aptitude | -debootstrap | -mount | -umount | -chroot)
+      finding="$program needs root: sudo $program, or tests/install_needs.sh" ;;
+    -dpkg)
+      [[ ! " $args " =~ \ (-i|-r|-P|--install|--remove|--purge)\  ]] ||
+        finding="dpkg $args needs root: sudo dpkg" ;;
+    -tests/install_needs.sh | -tests/run_all.sh)
+      for name in "${words[@]}"; do
+        [ "$program" = tests/install_needs.sh ] || [ -f "tests/suites/$name.sh" ] ||
+          finding="$program: no suite $name"
+      done
+      [ "$program" = tests/run_all.sh ] || tests/install_needs.sh --list "${words[@]}" >/dev/null 2>&1 ||
+        finding="tests/install_needs.sh does not know ${words[*]}" ;;
+  esac
+  case $program in
+    build*/* | ./*) ;;
+    */*) [ ! -d "${program%%/*}" ] || [ -x "$program" ] || finding="$program: no such script in the tree" ;;
+  esac
+  if [ "$program" = cmake ] || [ "$program" = ctest ]; then
+    kind=configure
+    [[ " $args " != *" --build "* ]] || kind=build
+    [ "$program" = cmake ] || kind=test
+    for ((i = 0; i < ${#words[@]}; i++)); do
+      [ "${words[i]}" = --preset ] || continue
+      [ -n "${presets[$kind:${words[i + 1]:-}]:-}" ] || finding="no $kind preset ${words[i + 1]:-}"
+    done
+  fi
+  [ -z "$finding" ] || { echo "$where: $finding" && docs_rule=1; }
+done < <(tests/support/doc_commands.sh | awk -F'\t' '
+  # Each simple command of a command, cut at &&, ||, ; and | outside quotes and ended by a
+  # comment: "sudo" or "-", the program, its arguments (assignments before it dropped).
+  $3 != "-" && $3 != "#" {
+    text = $3; piece = ""; quote = ""
+    for (i = 1; i <= length(text) + 1; i++) {
+      c = substr(text, i, 1); two = substr(text, i, 2)
+      if (quote == "" && c == "#" && (i == 1 || substr(text, i - 1, 1) == " ")) i = length(text) + 1
+      if (quote == "" && (i > length(text) || two == "&&" || two == "||" || c == ";" || c == "|")) {
+        n = split(piece, w, " "); first = 1; sudo = "-"
+        while (first <= n && w[first] ~ /^[A-Za-z_][A-Za-z0-9_]*=/) first++
+        if (w[first] == "sudo") { sudo = "sudo"; first++ }
+        rest = ""
+        for (k = first + 1; k <= n; k++) rest = rest (rest == "" ? "" : " ") w[k]
+        if (first <= n) print $1 ":" $2 "\t" sudo "\t" w[first] "\t" rest
+        piece = ""
+        if (two == "&&" || two == "||") i++
+        continue
+      }
+      if (quote == "" && (c == "\047" || c == "\"")) quote = c
+      else if (c == quote) quote = ""
+      piece = piece c
+    }
+  }')
+[ $docs_rule -eq 0 ] || echo "a command in the docs that does not work as it stands" >&2
+
 cmake --preset analysis >/dev/null
 cmake --preset analysis-windows >/dev/null
 cmake --preset analysis-dos >/dev/null
@@ -89,7 +159,7 @@ for ((i = 1; i < ${#web_clang[@]}; ++i)); do
 done
 [ ${#web_args[@]} -gt 1 ] || { echo "no target and sysroot from em++ -v" >&2; exit 1; }
 
-failed=$header_rule
+failed=$((header_rule | docs_rule))
 tidy build-analysis || failed=1
 tidy "$windows" "${windows_args[@]}" || failed=1
 # The DOS build is compiled without thread-safe statics (their guards would need the C++

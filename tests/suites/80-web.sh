@@ -41,6 +41,9 @@ sizes=$build/sizes.txt
 wasm=$(stat -c %s "$build/site/srednia.wasm")
 [ "$wasm" -le 40960 ] || { echo "srednia.wasm has grown past 40 KiB: $wasm bytes" >&2; exit 1; }
 
+# What node itself takes, which the docs give beside the memory test of srednia-node.js.
+echo "node alone, doing nothing: $(node -e 'console.log(Math.round(process.resourceUsage().maxRSS / 1024))') MiB at its peak"
+
 # The pipe tests on srednia-node.js, a native test program that starts it.
 cmake -S tests/web -B "$build/node-pipes" -DSREDNIA_NODE_FILTER="$PWD/$build/srednia-node.js"
 cmake --build "$build/node-pipes" -j 4

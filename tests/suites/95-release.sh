@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# needs: cmake make g++ libgtest-dev googletest clang lld-14 llvm-14 g++-mingw-w64-x86-64 wine wine64 emscripten nodejs npm chromium python3 dpkg-dev lintian groff-base man-db dosbox mtools qemu-user util-linux file unzip git
+# needs: cmake make g++ libgtest-dev googletest clang lld-14 llvm-14 g++-mingw-w64-x86-64 wine wine64 emscripten nodejs npm chromium python3 poppler-utils dpkg-dev lintian groff-base man-db dosbox mtools qemu-user util-linux file unzip git
 # A release, made as packaging/release.sh makes it, twice: from two clones of this tree (its
 # changes not yet committed too, as a commit of their own), one in a folder whose path has a blank
 # and a letter beyond ASCII in it, one after the other. The two must be the same, byte for byte.
@@ -159,10 +159,20 @@ source_tarball() (
 )
 check "$name.tar.gz" "unpacked without git into a folder with a blank, built and run by the README's first command" source_tarball
 
+# What takes a root of its own (chroot, and dpkg's checks of who installs) runs, for a user who is
+# not root, as the root of a user namespace of its own; and a user's PATH has no sbin folders,
+# where chroot and the programs dpkg runs are.
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  as_root=(unshare --map-root-user)
+  PATH=$PATH:/usr/sbin:/sbin
+fi
+chroot=$(command -v chroot)
+
 deb=srednia_${version}_amd64.deb
 check "$deb" "lintian" lintian --fail-on error,warning --display-info --pedantic "$dist/$deb"
 check "$deb" "installed into a root of its own, run there, its manual page read, removed" \
-  tests/release/deb_root.sh "$dist/$deb" "$area/deb-root" "$text.sh"
+  "${as_root[@]}" tests/release/deb_root.sh "$dist/$deb" "$area/deb-root" "$text.sh"
 
 # The native program's tests on another program: the pipe tests, and one test at a
 # pseudo-terminal, which reads what the terminal shows and the settings the program left.
@@ -204,7 +214,7 @@ static_tarball() (  # ARCH
     # A root with the program alone in it.
     mkdir -p "$folder/root"
     cp "$unpacked/srednia" "$folder/root/"
-    printf '#!/bin/sh\nexec chroot "%s" /srednia "$@"\n' "$folder/root" >"$run"
+    printf '#!/bin/sh\nexec %s %s "%s" /srednia "$@"\n' "${as_root[*]}" "$chroot" "$folder/root" >"$run"
     chmod +x "$run"
     [ "$(ls -A "$folder/root")" = srednia ] || return 1
     native_tests "$run"
@@ -234,6 +244,9 @@ windows_zip() (
               'until you press a key' "$name-windows-x86_64.zip"; do
     grep -q "$said" "$folder/README.TXT" || { echo "README.TXT does not say: $said"; return 1; }
   done
+  # Wine reads the host's file names in the locale's encoding: UTF-8, in which they were written
+  # (in the C locale of a machine that has none set, "ż" is no letter, and no program starts).
+  export LC_ALL=C.UTF-8
   export WINEPREFIX=$odd_clone/build-windows/wineprefix WINEDEBUG=-all
   export WINEDLLOVERRIDES=mscoree,mshtml= DISPLAY=
   wineboot --init
