@@ -325,13 +325,13 @@ testing::AssertionResult becomes_stopped(pid_t pid, long switches_before = -1) {
   return testing::AssertionSuccess();
 }
 
-// Waits until the process has ended and its parent has taken its status (the state Z until then).
-testing::AssertionResult becomes_gone(pid_t pid) {
+// Waits until the process has ended: gone, or a zombie whose parent has not taken its status.
+testing::AssertionResult has_ended(pid_t pid) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   char state = 0;
-  while ((state = process_state(pid)) != 0) {
+  while ((state = process_state(pid)) != 0 && state != 'Z') {
     if (std::chrono::steady_clock::now() >= deadline) {
-      return testing::AssertionFailure() << "process " << pid << " still there; state " << state;
+      return testing::AssertionFailure() << "process " << pid << " still runs; state " << state;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -724,11 +724,7 @@ TEST_P(KilledJobTest, LeavesTheShellItsSettings) {
   ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
   pane.type(GetParam().at_the_shell);
   pane.press("Enter");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  for (char state = 0; (state = process_state(program)) != 0 && state != 'Z';) {  // Z: not reaped
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the job was not killed";
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  ASSERT_TRUE(has_ended(program)) << "the job was not killed";
   ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
   pane.type("stty -g >after; printf '\\033]2;srednia-run-ended\\033\\\\'");
   pane.press("Enter");
@@ -1252,7 +1248,7 @@ enum class AfterTheKey {
 
 struct KeyWhileWriting {
   const char* name;
-  const char* terminal;  // before the command: "" or TERM=dumb
+  bool editor;  // the line editor's, else TERM=dumb
   const char* key;
   AfterTheKey after;
 };
@@ -1270,9 +1266,11 @@ bool output_pipe_full(pid_t pid) {
   return full;
 }
 
-// The shell's own signal keys: Ctrl+C interrupts, Ctrl+Z suspends.
-bool signal_keys_are_the_shells(const termios& t) {
-  return (t.c_lflag & ISIG) != 0 && t.c_cc[VINTR] == 3 && t.c_cc[VSUSP] == 26;
+// The program's settings while its output waits: the shell's own signal keys (Ctrl+C interrupts,
+// Ctrl+Z suspends), and at the line editor still no echo and no line editing.
+bool signal_keys_are_the_shells(const termios& t, bool editor) {
+  const bool keys = (t.c_lflag & ISIG) != 0 && t.c_cc[VINTR] == 3 && t.c_cc[VSUSP] == 26;
+  return keys && (!editor || (t.c_lflag & (ICANON | ECHO)) == 0);
 }
 
 TEST_P(KeyWhileWritingTest, IsTheTerminalsSignalKey) {
@@ -1281,8 +1279,9 @@ TEST_P(KeyWhileWritingTest, IsTheTerminalsSignalKey) {
   Pane pane(Start{.shell = "bash --norc --noprofile -i"});
   Screen last;
   ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
-  pane.type("stty -g >before; " + std::string{c.terminal} + " sh -c 'echo $$ >pid; exec \"$0\"' " +
-            binary + " | sh -c 'echo $$ >reader; exec sleep 1000'");
+  pane.type("stty -g >before; " + std::string{c.editor ? "" : "TERM=dumb "} +
+            "sh -c 'echo $$ >pid; exec \"$0\"' " + binary +
+            " | sh -c 'echo $$ >reader; exec sleep 1000'");
   pane.press("Enter");
   const pid_t program = pane.program();
   // Line input has begun once the suspend key is off.
@@ -1300,8 +1299,9 @@ TEST_P(KeyWhileWritingTest, IsTheTerminalsSignalKey) {
   const std::string reader_pid = pane.file("reader");
   ASSERT_TRUE(reader_pid.ends_with('\n')) << "no reader";
   const auto reader = static_cast<pid_t>(std::stol(reader_pid));
-  EXPECT_TRUE(pane.wait_settings(signal_keys_are_the_shells))
-      << "the signal keys are not the terminal's while the program waits to write";
+  EXPECT_TRUE(pane.wait_settings([&](const termios& t) {
+    return signal_keys_are_the_shells(t, c.editor);
+  })) << "the signal keys are not the terminal's while the program waits to write";
   pane.press(c.key);
   if (c.after != AfterTheKey::kEnded) {
     ASSERT_TRUE(becomes_stopped(program)) << "Ctrl+Z did not stop the program";
@@ -1316,16 +1316,17 @@ TEST_P(KeyWhileWritingTest, IsTheTerminalsSignalKey) {
         ASSERT_LT(std::chrono::steady_clock::now(), until) << "not continued";
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
-      EXPECT_TRUE(pane.wait_settings(signal_keys_are_the_shells))
-          << "the signal keys are not the terminal's once continued";
+      EXPECT_TRUE(pane.wait_settings([&](const termios& t) {
+        return signal_keys_are_the_shells(t, c.editor);
+      })) << "the signal keys are not the terminal's once continued";
       pane.press("C-c");
     } else {
       pane.type("kill %1");
       pane.press("Enter");
     }
   }
-  ASSERT_TRUE(becomes_gone(program));
-  ASSERT_TRUE(becomes_gone(reader));
+  ASSERT_TRUE(has_ended(program));
+  ASSERT_TRUE(has_ended(reader));
   ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
   ASSERT_NO_FATAL_FAILURE(end_in_the_shell(pane));
   if (c.after != AfterTheKey::kKilledStopped) {
@@ -1338,10 +1339,10 @@ TEST_P(KeyWhileWritingTest, IsTheTerminalsSignalKey) {
 INSTANTIATE_TEST_SUITE_P(
     screen, KeyWhileWritingTest,
     testing::Values(
-        KeyWhileWriting{"CtrlCEndsThePipeline", "", "C-c", AfterTheKey::kEnded},
-        KeyWhileWriting{"CtrlZStopsItFgAndCtrlCEndIt", "", "C-z", AfterTheKey::kFgThenCtrlC},
-        KeyWhileWriting{"CtrlZStopsItKillEndsIt", "", "C-z", AfterTheKey::kKilledStopped},
-        KeyWhileWriting{"AtADumbTerminalCtrlZStopsItFgAndCtrlCEndIt", "TERM=dumb", "C-z",
+        KeyWhileWriting{"CtrlCEndsThePipeline", true, "C-c", AfterTheKey::kEnded},
+        KeyWhileWriting{"CtrlZStopsItFgAndCtrlCEndIt", true, "C-z", AfterTheKey::kFgThenCtrlC},
+        KeyWhileWriting{"CtrlZStopsItKillEndsIt", true, "C-z", AfterTheKey::kKilledStopped},
+        KeyWhileWriting{"AtADumbTerminalCtrlZStopsItFgAndCtrlCEndIt", false, "C-z",
                         AfterTheKey::kFgThenCtrlC}),
     ByName{});
 

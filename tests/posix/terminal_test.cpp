@@ -990,6 +990,40 @@ TEST(terminal, ASuspendKeyOfTheUsersOwnStopsTheProgram) {
   run.expect_as_found();
 }
 
+// Where the output finds no room while no line is read, the signal keys are the terminal's until
+// the program reads the next line; then they are the line editor's again, and the literal-next key
+// takes Ctrl+C as it is. The user's echo is off, so that only the prompts are written: they find
+// the terminal full while the test does not read what it shows.
+TEST(terminal, TheSignalKeysAreTheEditorsAgainOnceTheOutputHasRoom) {
+  TerminalRun run;
+  termios users = run.terminal.settings();
+  users.c_lflag &= ~tcflag_t{ECHO};
+  ASSERT_EQ(tcsetattr(run.terminal.slave(), TCSANOW, &users), 0);
+  run.before = run.terminal.settings();
+  Child child(run.terminal);
+  ASSERT_NO_FATAL_FAILURE(run.answer({"3000\n"}));
+  ASSERT_TRUE(run.terminal.wait_for(grade_prompt(1))) << run.terminal.screen();
+  ASSERT_TRUE(run.terminal.wait_settings(edits_lines)) << "no line editor";
+  run.terminal.type(repeated("5\n", 2999));
+  const auto deadline = std::chrono::steady_clock::now() + kHangTimeout;
+  for (;;) {
+    const termios now = run.terminal.settings();  // read without taking what the terminal shows
+    if ((now.c_lflag & ISIG) != 0 && now.c_cc[VSUSP] == users.c_cc[VSUSP]) break;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+        << "the signal keys are not the terminal's while the output waits";
+    pause_for(10);
+  }
+  ASSERT_TRUE(run.terminal.wait_for(grade_prompt(3000))) << "the run does not go on";
+  EXPECT_TRUE(run.terminal.wait_settings(edits_lines)) << "the editor's settings are not back";
+  run.terminal.type(
+      "4\x16\x03"
+      "\r");
+  ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("4.999667"));
+  run.terminal.type("k");
+  EXPECT_EQ(child.finish(), exited(0));
+  run.expect_as_found();
+}
+
 // A paste far longer than a line can hold: the line takes what fits, and the bell rings for the
 // keys refused, once for the paste, not once for each.
 TEST(terminal, APasteTooLongForTheLineRingsTheBellOnce) {
