@@ -3,6 +3,8 @@
 // each answer once its prompt is on the screen, and checks the screen as it ends up, the shell's
 // terminal settings before and after, and what the shell would read next.
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -317,6 +319,19 @@ testing::AssertionResult becomes_stopped(pid_t pid, long switches_before = -1) {
          (switches_before >= 0 && switches_of(pid) == switches_before)) {
     if (std::chrono::steady_clock::now() >= deadline) {
       return testing::AssertionFailure() << "not stopped; state " << (state == 0 ? '-' : state);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return testing::AssertionSuccess();
+}
+
+// Waits until the process has ended: gone, or a zombie whose parent has not taken its status.
+testing::AssertionResult has_ended(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  char state = 0;
+  while ((state = process_state(pid)) != 0 && state != 'Z') {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return testing::AssertionFailure() << "process " << pid << " still runs; state " << state;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -709,11 +724,7 @@ TEST_P(KilledJobTest, LeavesTheShellItsSettings) {
   ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
   pane.type(GetParam().at_the_shell);
   pane.press("Enter");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  for (char state = 0; (state = process_state(program)) != 0 && state != 'Z';) {  // Z: not reaped
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the job was not killed";
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  ASSERT_TRUE(has_ended(program)) << "the job was not killed";
   ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
   pane.type("stty -g >after; printf '\\033]2;srednia-run-ended\\033\\\\'");
   pane.press("Enter");
@@ -1222,6 +1233,118 @@ TEST(screen, CtrlCWhileTypingEndsTheRun) {
   EXPECT_NE(pane.file("before"), "");
   EXPECT_EQ(pane.file("after"), pane.file("before")) << "stty -g after the run differs";
 }
+
+// Ctrl+C and Ctrl+Z while the program reads no line but waits to write: a letter for the first
+// grade ends the input, and the grades' prompts then fill a pipe whose reader never reads. The
+// signal keys are the terminal's then, as the shell's job control expects: Ctrl+C ends the
+// pipeline; Ctrl+Z stops it, and fg and Ctrl+C, or kill, end it then. At the line editor and at a
+// terminal that edits the line itself (TERM=dumb) alike, nothing is left running, and the shell
+// has its settings as they were.
+enum class AfterTheKey {
+  kEnded,          // Ctrl+C: the pipeline has ended
+  kFgThenCtrlC,    // Ctrl+Z: stopped; fg, and then Ctrl+C ends it
+  kKilledStopped,  // Ctrl+Z: stopped; the shell's kill ends it
+};
+
+struct KeyWhileWriting {
+  const char* name;
+  bool editor;  // the line editor's, else TERM=dumb
+  const char* key;
+  AfterTheKey after;
+};
+
+class KeyWhileWritingTest : public testing::TestWithParam<KeyWhileWriting> {};
+
+// Whether the pipe process `pid` writes to as its standard output has no room left.
+bool output_pipe_full(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/fd/1";
+  const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  pollfd room{fd, POLLOUT, 0};
+  const bool full = poll(&room, 1, 0) == 0;
+  close(fd);
+  return full;
+}
+
+// The program's settings while its output waits: the shell's own signal keys (Ctrl+C interrupts,
+// Ctrl+Z suspends), and at the line editor still no echo and no line editing.
+bool signal_keys_are_the_shells(const termios& t, bool editor) {
+  const bool keys = (t.c_lflag & ISIG) != 0 && t.c_cc[VINTR] == 3 && t.c_cc[VSUSP] == 26;
+  return keys && (!editor || (t.c_lflag & (ICANON | ECHO)) == 0);
+}
+
+TEST_P(KeyWhileWritingTest, IsTheTerminalsSignalKey) {
+  const KeyWhileWriting& c = GetParam();
+  const std::string binary = std::string{"'"} + SREDNIA_BINARY + "'";
+  Pane pane(Start{.shell = "bash --norc --noprofile -i"});
+  Screen last;
+  ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+  pane.type("stty -g >before; " + std::string{c.editor ? "" : "TERM=dumb "} +
+            "sh -c 'echo $$ >pid; exec \"$0\"' " + binary +
+            " | sh -c 'echo $$ >reader; exec sleep 1000'");
+  pane.press("Enter");
+  const pid_t program = pane.program();
+  // Line input has begun once the suspend key is off.
+  ASSERT_TRUE(pane.wait_settings([](const termios& t) { return t.c_cc[VSUSP] != 26; }))
+      << "no line input";
+  pane.type("32767");
+  pane.press("Enter");
+  pane.type("a");
+  pane.press("Enter");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!output_pipe_full(program)) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the prompts do not fill the pipe";
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const std::string reader_pid = pane.file("reader");
+  ASSERT_TRUE(reader_pid.ends_with('\n')) << "no reader";
+  const auto reader = static_cast<pid_t>(std::stol(reader_pid));
+  EXPECT_TRUE(pane.wait_settings([&](const termios& t) {
+    return signal_keys_are_the_shells(t, c.editor);
+  })) << "the signal keys are not the terminal's while the program waits to write";
+  pane.press(c.key);
+  if (c.after != AfterTheKey::kEnded) {
+    ASSERT_TRUE(becomes_stopped(program)) << "Ctrl+Z did not stop the program";
+    ASSERT_TRUE(becomes_stopped(reader));
+    ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+    if (c.after == AfterTheKey::kFgThenCtrlC) {
+      const long switches = switches_of(program);
+      pane.type("fg");
+      pane.press("Enter");
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (process_state(program) == 'T' || switches_of(program) == switches) {
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "not continued";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      EXPECT_TRUE(pane.wait_settings([&](const termios& t) {
+        return signal_keys_are_the_shells(t, c.editor);
+      })) << "the signal keys are not the terminal's once continued";
+      pane.press("C-c");
+    } else {
+      pane.type("kill %1");
+      pane.press("Enter");
+    }
+  }
+  ASSERT_TRUE(has_ended(program));
+  ASSERT_TRUE(has_ended(reader));
+  ASSERT_TRUE(pane.wait_until(at_shell_prompt, last)) << testing::PrintToString(last);
+  ASSERT_NO_FATAL_FAILURE(end_in_the_shell(pane));
+  if (c.after != AfterTheKey::kKilledStopped) {
+    EXPECT_EQ(pane.exit_status(), 128 + SIGINT);
+  }
+  EXPECT_NE(pane.file("before"), "");
+  EXPECT_EQ(pane.file("after"), pane.file("before")) << "stty -g after the run differs";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    screen, KeyWhileWritingTest,
+    testing::Values(
+        KeyWhileWriting{"CtrlCEndsThePipeline", true, "C-c", AfterTheKey::kEnded},
+        KeyWhileWriting{"CtrlZStopsItFgAndCtrlCEndIt", true, "C-z", AfterTheKey::kFgThenCtrlC},
+        KeyWhileWriting{"CtrlZStopsItKillEndsIt", true, "C-z", AfterTheKey::kKilledStopped},
+        KeyWhileWriting{"AtADumbTerminalCtrlZStopsItFgAndCtrlCEndIt", false, "C-z",
+                        AfterTheKey::kFgThenCtrlC}),
+    ByName{});
 
 // Stopped from outside while a line is typed, and brought back with fg: the prompt and the line
 // are shown again, with the cursor where it was, and editing goes on.

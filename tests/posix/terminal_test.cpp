@@ -91,6 +91,14 @@ struct TerminalRun {
 
   void expect_as_found() { EXPECT_TRUE(same_settings(before, terminal.settings())); }
 
+  // The user's own settings before the run: the terminal's, as `change` makes them.
+  void set_up(void (*change)(termios&)) {
+    termios users = terminal.settings();
+    change(users);
+    if (tcsetattr(terminal.slave(), TCSANOW, &users) != 0) ADD_FAILURE() << "tcsetattr failed";
+    before = terminal.settings();
+  }
+
   Terminal terminal;
   termios before{};
 };
@@ -832,12 +840,7 @@ class LineEdgeTest : public testing::TestWithParam<LineEdge> {};
 TEST_P(LineEdgeTest, ReadsWhatTheLineShows) {
   const LineEdge& edge = GetParam();
   TerminalRun run;
-  if (edge.settings != nullptr) {
-    termios users = run.terminal.settings();
-    edge.settings(users);
-    ASSERT_EQ(tcsetattr(run.terminal.slave(), TCSANOW, &users), 0);
-    run.before = run.terminal.settings();
-  }
+  if (edge.settings != nullptr) run.set_up(edge.settings);
   Child child(run.terminal);
   ASSERT_NO_FATAL_FAILURE(run.answer({"1\n"}));
   ASSERT_TRUE(run.terminal.wait_for(grade_prompt(1))) << run.terminal.screen();
@@ -946,14 +949,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "5"}),
     ByName{});
 
+void echo_off(termios& t) {
+  t.c_lflag &= ~tcflag_t{ECHO};
+}
+
 // With the terminal's ECHO off (stty -echo), nothing typed shows, as at the terminal's own line
 // editing: the prompts follow one another on the row.
 TEST(terminal, NothingTypedShowsWhereTheUserHasTheEchoOff) {
   TerminalRun run;
-  termios users = run.terminal.settings();
-  users.c_lflag &= ~tcflag_t{ECHO};
-  ASSERT_EQ(tcsetattr(run.terminal.slave(), TCSANOW, &users), 0);
-  run.before = run.terminal.settings();
+  run.set_up(echo_off);
   Child child(run.terminal);
   ASSERT_NO_FATAL_FAILURE(run.answer({"1\n", "5\n"}));
   ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("5"));
@@ -985,6 +989,37 @@ TEST(terminal, ASuspendKeyOfTheUsersOwnStopsTheProgram) {
       << "the line editor's settings are not back on";
   run.terminal.type("5\r");
   ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("45"));
+  run.terminal.type("k");
+  EXPECT_EQ(child.finish(), exited(0));
+  run.expect_as_found();
+}
+
+// Where the output finds no room while no line is read, the signal keys are the terminal's until
+// the program reads the next line; then they are the line editor's again, and the literal-next key
+// takes Ctrl+C as it is. The user's echo is off, so that only the prompts are written: they find
+// the terminal full while the test does not read what it shows.
+TEST(terminal, TheSignalKeysAreTheEditorsAgainOnceTheOutputHasRoom) {
+  TerminalRun run;
+  run.set_up(echo_off);
+  Child child(run.terminal);
+  ASSERT_NO_FATAL_FAILURE(run.answer({"3000\n"}));
+  ASSERT_TRUE(run.terminal.wait_for(grade_prompt(1))) << run.terminal.screen();
+  ASSERT_TRUE(run.terminal.wait_settings(edits_lines)) << "no line editor";
+  run.terminal.type(repeated("5\n", 2999));
+  const auto deadline = std::chrono::steady_clock::now() + kHangTimeout;
+  for (;;) {
+    const termios now = run.terminal.settings();  // read without taking what the terminal shows
+    if ((now.c_lflag & ISIG) != 0 && now.c_cc[VSUSP] == run.before.c_cc[VSUSP]) break;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+        << "the signal keys are not the terminal's while the output waits";
+    pause_for(10);
+  }
+  ASSERT_TRUE(run.terminal.wait_for(grade_prompt(3000))) << "the run does not go on";
+  EXPECT_TRUE(run.terminal.wait_settings(edits_lines)) << "the editor's settings are not back";
+  run.terminal.type(
+      "4\x16\x03"
+      "\r");
+  ASSERT_NO_FATAL_FAILURE(run.reach_key_wait("4.999667"));
   run.terminal.type("k");
   EXPECT_EQ(child.finish(), exited(0));
   run.expect_as_found();

@@ -6,6 +6,17 @@
 #include "console/posix/wait.h"
 
 namespace console::posix {
+namespace {
+
+// Until `fd` takes more. Where that must be waited for, the keys typed meanwhile are not read,
+// and the terminal's signal keys are the user's (job_control.h).
+void wait_for_room(int fd) {
+  if (wait_ready(fd, POLLOUT, 0)) return;
+  output_held_up();
+  wait_ready(fd, POLLOUT, -1);
+}
+
+}  // namespace
 
 std::size_t DescriptorReader::read(std::span<char> into) {
   for (;;) {
@@ -22,12 +33,12 @@ std::size_t DescriptorReader::read(std::span<char> into) {
 
 bool DescriptorWriter::write(std::string_view bytes) {
   while (!bytes.empty()) {
-    if (signals_held()) wait_ready(fd_, POLLOUT, -1);
+    if (signals_held()) wait_for_room(fd_);
     const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
     if (put > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(put));
     } else if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      wait_ready(fd_, POLLOUT, -1);
+      wait_for_room(fd_);
     } else if (put == 0 || errno != EINTR) {
       return false;  // a full disk, a pipe nobody reads, a closed descriptor
     }

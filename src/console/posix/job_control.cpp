@@ -23,6 +23,10 @@ enum class Mode { line, edit, key };
 struct Settings {
   bool signals_trapped = false;  // from the start of line input until the terminal is restored
   Mode mode = Mode::line;
+  bool reading_line = false;
+  // The output waits for room while no line is read: nothing reads the keys until the next line
+  // is, so the signal keys are the terminal's meanwhile.
+  bool output_held_up = false;
   termios user{};
   termios own{};  // the program's, as the terminal gave them back once applied
   bool own_known = false;
@@ -52,6 +56,7 @@ bool same_settings(const termios& a, const termios& b) {
 
 termios line_settings() {
   termios line = settings.user;
+  if (settings.output_held_up) return line;  // the signal keys as the user has them, Ctrl+Z too
   const long disabled = fpathconf(STDIN_FILENO, _PC_VDISABLE);
   const auto off = static_cast<cc_t>(disabled == -1 ? _POSIX_VDISABLE : disabled);
   // Ctrl+Z stops nothing; it comes through as the byte that ends the input.
@@ -66,7 +71,8 @@ termios edit_settings() {
   termios edit = line_settings();
   // Each byte as it is typed, none shown and none acted on: the editor takes the terminal's own
   // characters, the signal keys among them, as its line editing would.
-  edit.c_lflag &= ~tcflag_t{ICANON | ECHO | IEXTEN | ISIG};
+  edit.c_lflag &= ~tcflag_t{ICANON | ECHO | IEXTEN};
+  if (!settings.output_held_up) edit.c_lflag &= ~tcflag_t{ISIG};
   edit.c_cc[VMIN] = 1;
   edit.c_cc[VTIME] = 0;
   return edit;  // the input and output flags as the user had them
@@ -157,6 +163,11 @@ void apply_mode() {
   settings.own_known = tcgetattr(STDIN_FILENO, &settings.own) == 0;
 }
 
+// Line input's settings again, for where it is now, where the program's are on the terminal.
+void change_line_settings() {
+  if (has_our_settings != 0) apply_mode();
+}
+
 void stop_by(int signal_number) {
   forget_stop();
   read_away_answer();
@@ -230,6 +241,23 @@ void start_line_input(bool edit) {
   settings.signals_trapped = true;
   settings.mode = edit ? Mode::edit : Mode::line;
   apply_mode();
+}
+
+void reading_line(bool on) {
+  settings.reading_line = on;
+  if (on && settings.output_held_up) {
+    settings.output_held_up = false;
+    change_line_settings();
+  }
+}
+
+void output_held_up() {
+  if (!settings.signals_trapped || settings.mode == Mode::key || settings.reading_line ||
+      settings.output_held_up) {
+    return;
+  }
+  settings.output_held_up = true;
+  change_line_settings();
 }
 
 void want_events(bool on) {

@@ -17,6 +17,15 @@ bool input_is_terminal();
 // terminal neither echoes nor edits nor signals, and passes each byte on as it is typed.
 void start_line_input(bool edit);
 
+// Where line input is, for the signal keys. While a line is read (from when its keys are needed
+// until it is delivered) and between two lines, Ctrl+Z ends the input, and the line editor takes
+// the signal keys: keys typed ahead are the next line's. Once the output has to wait for room
+// while no line is read (a full pipe, a terminal that takes no more), nothing reads the keys
+// until it has room: the signal keys are the terminal's again, as the user has them, until the
+// next line is read. At most one change each way a line, none for a key.
+void reading_line(bool on);
+void output_held_up();
+
 // While getch waits for a key: no echo, no line editing, no signal keys, each key's bytes as the
 // terminal sends them. restore_terminal ends the wait.
 void start_key_wait();

@@ -19,8 +19,11 @@ console::PromptRow standard_output_row{standard_output};
 class AnswerReader final : public console::Reader {
  public:
   std::size_t read(std::span<char> into) override {
-    return console::posix::line_editing() ? console::posix::read_edited(into)
-                                          : standard_input.read(into);
+    console::posix::reading_line(true);
+    const std::size_t got = console::posix::line_editing() ? console::posix::read_edited(into)
+                                                           : standard_input.read(into);
+    console::posix::reading_line(false);
+    return got;
   }
 };
 AnswerReader answers;
