@@ -35,11 +35,11 @@ TEST(dos, ThePackageUnpacksAndItsProgramRunsFromBin) {
   EXPECT_TRUE(has_dos_lines(lsm));
   EXPECT_EQ(lsm.substr(0, 8), "Begin3\r\n");
   EXPECT_EQ(lsm.substr(lsm.size() - 5), "End\r\n");
-  for (const char* field : {"\r\nTitle:          srednia\r\n", "\r\nVersion:        ",
-                            "\r\nEntered-date:   ", "\r\nDescription:    ", "\r\nSummary:        ",
-                            "\r\nKeywords:       ", "\r\nAuthor:         ", "\r\nMaintained-by:  ",
-                            "\r\nPrimary-site:   ", "\r\nPlatforms:      ",
-                            "\r\nCopying-policy: MIT License\r\n"}) {
+  for (const char* field :
+       {"\r\nTitle:          srednia\r\n", "\r\nVersion:        ", "\r\nEntered-date:   ",
+        "\r\nDescription:    ", "\r\nSummary:        ", "\r\nKeywords:       ",
+        "\r\nAuthor:         ", "\r\nMaintained-by:  ", "\r\nPrimary-site:   ",
+        "\r\nPlatforms:      ", "\r\nCopying-policy: MIT License\r\n"}) {
     EXPECT_NE(lsm.find(field), std::string::npos) << field;
   }
   // The tools show the description as the package's one line, and the summary as its long text.
