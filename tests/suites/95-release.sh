@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# needs: cmake make g++ libgtest-dev googletest clang lld-14 llvm-14 g++-mingw-w64-x86-64 wine wine64 emscripten nodejs npm chromium python3 poppler-utils dpkg-dev lintian groff-base man-db dosbox mtools qemu-user util-linux file unzip git
+# needs: cmake make g++ libgtest-dev googletest clang lld-14 llvm-14 g++-mingw-w64-x86-64 wine wine64 emscripten nodejs npm chromium python3 poppler-utils tmux dpkg-dev lintian groff-base man-db dosbox mtools qemu-user util-linux file unzip git
 # A release, made as packaging/release.sh makes it, twice: from two clones of this tree (its
-# changes not yet committed too, as a commit of their own), one in a folder whose path has a blank
+# changes not yet committed too, as a commit of their own; a tree that is no clone, as one
+# commit of its files), one in a folder whose path has a blank
 # and a letter beyond ASCII in it, one after the other. The two must be the same, byte for byte.
 # Every preset that a user or a packager builds is built from that second clone too (the dos,
 # web, deb and static ones by the release itself, dev and windows here). Then each file of the
 # release is taken as a user who has only that file takes it:
 #   srednia-VERSION.tar.gz   unpacked into a folder with a blank in its path, without git, and
-#                            built and run by the README's first command
+#                            built and run by the README's first command; its native suite run
 #   srednia_VERSION_amd64.deb  lintian on it; installed by dpkg into a root of its own, run
 #                            there, its manual page read, removed (tests/release/deb_root.sh)
 #   ...-linux-x86_64.tar.gz  the program run in a root that holds nothing but it (no C library,
@@ -69,11 +70,24 @@ c++ -std=c++20 -Itests tests/support/write_terminal_scenarios.cpp -o "$area/writ
 # --- Two releases, from two clones ---
 
 # The tree as it stands: the last commit, or, with changes not committed, a commit of them made
-# in the clone, with one time for both clones.
-changes=$(git status --porcelain)
+# in the clone, with one time for both clones. A tree that is no clone (the source tarball
+# unpacked) is made one commit, in a repository of the suite's own, the tree left as it is.
 when=$(date -u +%s)
+origin=$top
+if git -C "$top" rev-parse --git-dir >/dev/null 2>&1; then
+  changes=$(git status --porcelain)
+else
+  changes=
+  origin=$area/tree.git
+  git init -q --bare "$origin"
+  git --git-dir="$origin" --work-tree="$top" add -A
+  GIT_AUTHOR_DATE="@$when" GIT_COMMITTER_DATE="@$when" git --git-dir="$origin" --work-tree="$top" \
+    -c user.name=release-test -c user.email=release-test@localhost \
+    commit -qm "The tree, as the release suite tests it"
+  echo "the tree is no clone: the release is made of its files, as one commit"
+fi
 clone() {  # FOLDER
-  git clone -q "$top" "$1"
+  git clone -q "$origin" "$1"
   [ -n "$changes" ] || return 0
   git diff --binary HEAD | git -C "$1" apply --binary
   git ls-files -o --exclude-standard -z | xargs -0 -r cp -a --parents -t "$1"
@@ -156,8 +170,11 @@ source_tarball() (
   out=$(printf '3 5 4 4\n' | PATH="$area/no-git:$PATH" bash -c "$first")
   printf '%s\n' "$out" | tail -n 5
   [[ "$out" == *"$(dialogue 3 4.333333)" ]] || { echo "the built program wrote another dialogue"; return 1; }
+  # The second command's suites, one of them here: they need no git either.
+  PATH="$area/no-git:$PATH" tests/run_all.sh 10-native | tail -n 3
+  grep -q '^suite 10-native: passed' build-logs/10-native.log
 )
-check "$name.tar.gz" "unpacked without git into a folder with a blank, built and run by the README's first command" source_tarball
+check "$name.tar.gz" "unpacked without git into a folder with a blank, built and run by the README's first command, and its native suite run" source_tarball
 
 # What takes a root of its own (chroot, and dpkg's checks of who installs) runs, for a user who is
 # not root, as the root of a user namespace of its own; and a user's PATH has no sbin folders,
