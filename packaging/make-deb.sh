@@ -43,7 +43,14 @@ export CPPFLAGS CXXFLAGS LDFLAGS
 "$cmake" --preset deb -S "$source" -B "$build"
 "$cmake" --build "$build" -j 4
 rm -f "$build"/*.deb
-(cd "$build" && "$cpack" -G DEB)
+# cpack reads the staged files by names converted to the locale's character set, so in the POSIX
+# locale (a fresh machine's, or LC_ALL=C) a folder named with a letter beyond ASCII cannot be
+# packed. There it runs in C.UTF-8; a locale of a character set of its own is kept.
+if [ "$(locale charmap 2>/dev/null)" = ANSI_X3.4-1968 ]; then
+  (cd "$build" && LC_ALL=C.UTF-8 "$cpack" -G DEB)
+else
+  (cd "$build" && "$cpack" -G DEB)
+fi
 set -- "$build"/*.deb
 if [ $# -ne 1 ] || [ ! -f "$1" ]; then
   echo "cpack made no single .deb:" "$@" >&2

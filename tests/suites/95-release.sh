@@ -162,16 +162,20 @@ source_tarball() (
   printf '#!/bin/sh\necho "git was called, and a source tarball has no git" >&2\nexit 127\n' \
     >"$area/no-git/git"
   chmod +x "$area/no-git/git"
+  # In the locale a fresh machine has: none set, so the POSIX one, whose character set has no
+  # letter of the folder's name.
+  local -a unset_locale
+  mapfile -t unset_locale < <(env | sed -n 's/^\(LANG\|LANGUAGE\|LC_[A-Z_]*\)=.*/--unset=\1/p')
   local first
   first=$(sed -n 's/^    \(tests\/install_needs.sh build && cmake --preset default .*\)$/\1/p' README.md)
   [ -n "$first" ] || { echo "no first command in the README"; return 1; }
   echo "running: $first"
   local out
-  out=$(printf '3 5 4 4\n' | PATH="$area/no-git:$PATH" bash -c "$first")
+  out=$(printf '3 5 4 4\n' | env "${unset_locale[@]}" PATH="$area/no-git:$PATH" bash -c "$first")
   printf '%s\n' "$out" | tail -n 5
   [[ "$out" == *"$(dialogue 3 4.333333)" ]] || { echo "the built program wrote another dialogue"; return 1; }
   # The second command's suites, one of them here: they need no git either.
-  PATH="$area/no-git:$PATH" tests/run_all.sh 10-native | tail -n 3
+  env "${unset_locale[@]}" PATH="$area/no-git:$PATH" tests/run_all.sh 10-native | tail -n 3
   grep -q '^suite 10-native: passed' build-logs/10-native.log
 )
 check "$name.tar.gz" "unpacked without git into a folder with a blank, built and run by the README's first command, and its native suite run" source_tarball
