@@ -28,6 +28,11 @@ fail() {
   echo "FAILED: $*"
   failures=$((failures + 1))
 }
+# feed TEXT: writes to the held input, in a subshell of its own, so that a program already gone
+# ends only that subshell (by SIGPIPE), and the failure is told here.
+feed() {
+  (printf '%s' "$1" >&3) 2>/dev/null
+}
 
 printf '3\n5\n4\n4\nq' >"$work/three.in"
 dialogue 3 4.333333 >"$work/three.out"
@@ -150,7 +155,7 @@ exec 3>"$work/held.in"
 header >"$work/held.header"
 if wait_for_output "$work/held.header"; then
   watch_wait "for the count"
-  printf '3\n5\n4\n4\n' >&3
+  feed $'3\n5\n4\n4\n'
   { header && grade_prompts 3; } >"$work/held.prompts"
   if wait_for_output "$work/held.prompts"; then
     sleep 0.5 # the last grade is read, and the key awaited
@@ -187,24 +192,37 @@ mkfifo "$work/lost.in" "$work/lost.out"
 { header && grade_prompts 1; } >"$work/lost.prompts"
 head -c "$(wc -c <"$work/lost.prompts")" "$work/lost.out" >"$work/lost.got" &
 reader_pid=$!
-"$wine" "$exe" <"$work/lost.in" >"$work/lost.out" &
+"$wine" "$exe" <"$work/lost.in" >"$work/lost.out" 2>"$work/lost.err" &
 waiting_pid=$!
 exec 3>"$work/lost.in"
-printf '1\n5\n' >&3
+feed $'1\n5\n'
 wait "$reader_pid" # the prompts are read, and the reader is gone
-cmp -s "$work/lost.prompts" "$work/lost.got" || fail "Lost: the prompts did not come"
-printf 'k' >&3
-exec 3>&-
-deadline=$((SECONDS + limit))
-while kill -0 "$waiting_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
-if kill -0 "$waiting_pid" 2>/dev/null; then
-  fail "Lost: still running after ${limit}s (hung), ended"
-  kill "$waiting_pid"
+if cmp -s "$work/lost.prompts" "$work/lost.got"; then
+  feed k
+  exec 3>&-
+  deadline=$((SECONDS + limit))
+  while kill -0 "$waiting_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
+  if kill -0 "$waiting_pid" 2>/dev/null; then
+    fail "Lost: still running after ${limit}s (hung), ended"
+    kill "$waiting_pid"
+  fi
+  wait "$waiting_pid"
+  status=$?
+  waiting_pid=
+  [ "$status" -eq 1 ] || fail "Lost: exited with status $status, not 1, though the mean was lost"
+else
+  # Said in full: what came, and how the program ended (a key written to its input now would only
+  # meet a closed pipe).
+  exec 3>&-
+  if kill -0 "$waiting_pid" 2>/dev/null; then ended="still running"; else
+    wait "$waiting_pid"
+    ended="ended with status $?"
+    waiting_pid=
+  fi
+  fail "Lost: the prompts did not come; $(wc -c <"$work/lost.got") bytes of" \
+    "$(wc -c <"$work/lost.prompts") came, and the program had $ended:" \
+    "$(od -c "$work/lost.got" | tail -n 4); its standard error: $(tail -n 5 "$work/lost.err")"
 fi
-wait "$waiting_pid"
-status=$?
-waiting_pid=
-[ "$status" -eq 1 ] || fail "Lost: exited with status $status, not 1, though the mean was lost"
 echo "ran Lost"
 
 [ "$failures" -eq 0 ]
