@@ -147,6 +147,20 @@ watch_wait() {
   fi
 }
 
+# ended_within NAME SECONDS: waits for the held run to end, ending it if it outlives SECONDS;
+# sets status to its exit status.
+ended_within() {
+  local deadline=$((SECONDS + $2))
+  while kill -0 "$waiting_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
+  if kill -0 "$waiting_pid" 2>/dev/null; then
+    fail "$1: still running after $2s (hung), ended"
+    kill "$waiting_pid"
+  fi
+  wait "$waiting_pid"
+  status=$?
+  waiting_pid=
+}
+
 mkfifo "$work/held.in"
 "$wine" "$exe" <"$work/held.in" > >(exec cat >"$work/held.got") &
 waiting_pid=$!
@@ -169,15 +183,7 @@ fi
 
 # The input ends: the key wait meets the end, and the program ends.
 exec 3>&-
-deadline=$((SECONDS + 10))
-while kill -0 "$waiting_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
-if kill -0 "$waiting_pid" 2>/dev/null; then
-  fail "Held: still running 10s after its input ended (hung), ended"
-  kill "$waiting_pid"
-fi
-wait "$waiting_pid"
-status=$?
-waiting_pid=
+ended_within Held 10
 [ "$status" -eq 0 ] || fail "Held: exited with status $status"
 dialogue 3 4.333333 >"$work/held.out"
 wait_for_output "$work/held.out" whole ||
@@ -200,15 +206,7 @@ wait "$reader_pid" # the prompts are read, and the reader is gone
 if cmp -s "$work/lost.prompts" "$work/lost.got"; then
   feed k
   exec 3>&-
-  deadline=$((SECONDS + limit))
-  while kill -0 "$waiting_pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
-  if kill -0 "$waiting_pid" 2>/dev/null; then
-    fail "Lost: still running after ${limit}s (hung), ended"
-    kill "$waiting_pid"
-  fi
-  wait "$waiting_pid"
-  status=$?
-  waiting_pid=
+  ended_within Lost "$limit"
   [ "$status" -eq 1 ] || fail "Lost: exited with status $status, not 1, though the mean was lost"
 else
   # Said in full: what came, and how the program ended (a key written to its input now would only
